@@ -1,0 +1,42 @@
+#pragma once
+// The progress database: the template copied into the documents directory, the
+// marker file, the one row of LevelCompleted.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pf {
+class Platform;
+}
+
+namespace game {
+
+class ProgressStore {
+ public:
+  ~ProgressStore();
+
+  // Prepares the working copy (marker check, template copy) and opens it.
+  // Console lines as the game prints them; never throws, never shows the child anything.
+  static std::unique_ptr<ProgressStore> prepareAndOpen(pf::Platform& platform);
+
+  // The thirty columns Level11..Level40 in table order.
+  static const std::vector<std::string>& columns();
+  // The column of a level code ("1".."10" -> Level11..Level20, "21".."40" -> Level21..Level40).
+  static std::optional<std::string> columnForLevel(const std::string& levelCode);
+
+  // The row with rowid 1 as text, one entry per column in order; a missing row or
+  // an unreadable database gives an empty list.
+  std::vector<std::string> readRow();
+  // True when the stage's column holds the text "1" or the number 1.
+  bool isCompleted(const std::string& levelCode);
+  // Sets the stage's column to '1'; the result is ignored by the game.
+  void markCompleted(const std::string& levelCode);
+
+ private:
+  struct Impl;
+  explicit ProgressStore(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace game

@@ -1,0 +1,211 @@
+#include "scene.h"
+
+namespace pf {
+
+SceneManager::SceneManager(Display& display, Scheduler& scheduler, Console& console)
+    : display_(display), scheduler_(scheduler), console_(console) {}
+
+SceneManager::~SceneManager() = default;
+
+void SceneManager::add(const std::string& name, Factory factory) { factories_[name] = std::move(factory); }
+
+Scene* SceneManager::find(const std::string& name) {
+  auto it = live_.find(name);
+  return it == live_.end() ? nullptr : it->second.get();
+}
+
+void SceneManager::gotoScene(const std::string& name, SceneEffect effect) {
+  pending_.push_back({Request::Kind::Goto, name, effect});
+}
+void SceneManager::showOverlay(const std::string& name, SceneEffect effect) {
+  pending_.push_back({Request::Kind::ShowOverlay, name, effect});
+}
+void SceneManager::hideOverlay(SceneEffect effect) { pending_.push_back({Request::Kind::HideOverlay, "", effect}); }
+
+void SceneManager::applyPending() {
+  if (applying_) return;
+  applying_ = true;
+  while (!pending_.empty()) {
+    Request r = std::move(pending_.front());
+    pending_.pop_front();
+    switch (r.kind) {
+      case Request::Kind::Goto: doGoto(r.name, r.effect); break;
+      case Request::Kind::ShowOverlay: doShowOverlay(r.name, r.effect); break;
+      case Request::Kind::HideOverlay: doHideOverlay(r.effect); break;
+    }
+  }
+  applying_ = false;
+}
+
+Scene* SceneManager::instantiate(const std::string& name) {
+  if (Scene* s = find(name)) return s;
+  auto factory = factories_.find(name);
+  if (factory == factories_.end()) return nullptr;
+  std::unique_ptr<Scene> scene = factory->second();
+  scene->name_ = name;
+  scene->view_ = display_.newGroup(display_.root());
+  display_.find(scene->view_)->name = "scene " + name;
+  display_.find(scene->view_)->visible = false;
+  Scene* raw = scene.get();
+  live_[name] = std::move(scene);
+  raw->onCreate();
+  return raw;
+}
+
+void SceneManager::destroy(const std::string& name) {
+  auto it = live_.find(name);
+  if (it == live_.end()) return;
+  std::unique_ptr<Scene> scene = std::move(it->second);
+  live_.erase(it);
+  scene->onDestroy();
+  display_.remove(scene->view_);
+}
+
+void SceneManager::removeScene(const std::string& name) {
+  if (name.empty() || name == current_ || name == overlay_ || name == fadingIn_) return;
+  destroy(name);
+}
+
+TransitionHandle SceneManager::fade(ObjectId view, float to, Ms time, std::function<void()> done) {
+  Tween t;
+  t.alpha = to;
+  t.time = time;
+  t.owner = Owner::System;
+  t.onComplete = std::move(done);
+  return scheduler_.transition(view, std::move(t));
+}
+
+void SceneManager::finishOverlayHide() {
+  Scene* o = find(overlay_);
+  scheduler_.cancel(overlayFade_);
+  overlayHiding_ = false;
+  std::string name = overlay_;
+  overlay_.clear();
+  if (!o) return;
+  if (auto* v = display_.find(o->view())) v->visible = false;
+  o->onDidHide();
+  destroy(name);
+}
+
+void SceneManager::finishGotoFadeOut() {
+  if (fadingOut_.empty()) return;
+  scheduler_.cancel(gotoFade_);
+  Scene* old = find(fadingOut_);
+  fadingOut_.clear();
+  if (old) {
+    if (auto* v = display_.find(old->view())) v->visible = false, v->alpha = 1;
+    old->onDidHide();
+  }
+  Scene* next = find(fadingIn_);
+  if (!next) return;
+  if (auto* v = display_.find(next->view())) v->visible = true;
+  gotoFade_ = fade(next->view(), 1, fadeInTime_, [this] { finishGotoFadeIn(); });
+}
+
+void SceneManager::finishGotoFadeIn() {
+  if (fadingIn_.empty()) return;
+  scheduler_.cancel(gotoFade_);
+  Scene* next = find(fadingIn_);
+  fadingIn_.clear();
+  if (!next) return;
+  if (auto* v = display_.find(next->view())) v->alpha = 1;
+  next->onDidShow();
+}
+
+void SceneManager::finishFades() {
+  finishGotoFadeOut();
+  finishGotoFadeIn();
+}
+
+void SceneManager::doGoto(const std::string& name, SceneEffect effect) {
+  if (!registered(name)) {
+    console_.print("Scene not found: \"" + name + "\"");
+    return;
+  }
+  finishFades();
+  if (name == current_ && overlay_.empty()) return;
+
+  // An overlay goes with the scene beneath it.
+  if (Scene* o = find(overlay_)) {
+    if (!overlayHiding_) o->onWillHide();
+    finishOverlayHide();
+  }
+
+  Scene* old = find(current_);
+  Scene* next = instantiate(name);
+  if (old == next) return;
+  if (old) old->onWillHide();
+  previous_ = current_;
+  current_ = name;
+
+  DisplayObject* view = display_.find(next->view());
+  view->visible = true;
+  view->alpha = effect.kind == SceneEffect::Kind::Fade ? 0.0f : 1.0f;
+  display_.toFront(next->view());
+  next->onWillShow();
+
+  if (effect.kind == SceneEffect::Kind::Fade && effect.time > 0) {
+    fadingIn_ = name;
+    fadeInTime_ = effect.time / 2;
+    if (old) {
+      fadingOut_ = old->name();
+      if (auto* v = display_.find(next->view())) v->visible = false;
+      gotoFade_ = fade(old->view(), 0, effect.time - effect.time / 2, [this] { finishGotoFadeOut(); });
+    } else {
+      gotoFade_ = fade(next->view(), 1, fadeInTime_, [this] { finishGotoFadeIn(); });
+    }
+    return;
+  }
+  if (old) {
+    if (auto* v = display_.find(old->view())) v->visible = false;
+    old->onDidHide();
+  }
+  next->onDidShow();
+}
+
+void SceneManager::doShowOverlay(const std::string& name, SceneEffect effect) {
+  if (!registered(name)) {
+    console_.print("Scene not found: \"" + name + "\"");
+    return;
+  }
+  if (!overlay_.empty()) {
+    if (!overlayHiding_) find(overlay_)->onWillHide();
+    finishOverlayHide();
+  }
+  Scene* o = instantiate(name);
+  if (!o || name == current_) return;
+  o->parent_ = current_;
+  overlay_ = name;
+  DisplayObject* view = display_.find(o->view());
+  view->visible = true;
+  display_.toFront(o->view());
+  o->onWillShow();
+  if (effect.kind == SceneEffect::Kind::Fade && effect.time > 0) {
+    view->alpha = 0;
+    overlayFade_ = fade(o->view(), 1, effect.time, [this, name] {
+      if (overlay_ == name && !overlayHiding_)
+        if (Scene* shown = find(name)) shown->onDidShow();
+    });
+  } else {
+    view->alpha = 1;
+    o->onDidShow();
+  }
+}
+
+void SceneManager::doHideOverlay(SceneEffect effect) {
+  Scene* o = find(overlay_);
+  if (!o || overlayHiding_) return;
+  scheduler_.cancel(overlayFade_);
+  overlayHiding_ = true;
+  o->onWillHide();
+  if (effect.kind == SceneEffect::Kind::Fade && effect.time > 0) {
+    std::string name = overlay_;
+    overlayFade_ = fade(o->view(), 0, effect.time, [this, name] {
+      if (overlay_ == name && overlayHiding_) finishOverlayHide();
+    });
+  } else {
+    finishOverlayHide();
+  }
+}
+
+}  // namespace pf
