@@ -196,7 +196,7 @@ void Scheduler::fire(const Event& e) {
   }
   TransitionHandle h{e.index, e.generation};
   TransitionRecord* t = transitions_.find(h);
-  DisplayObject* o = display_.find(t->target);
+  DisplayObject* o = t ? display_.find(t->target) : nullptr;
   if (!o) {
     transitions_.erase(h);
     return;
@@ -232,12 +232,14 @@ std::optional<Ms> Scheduler::nextDue() const {
 
 void Scheduler::advance(Ms ms) {
   Ms target = now_ + std::max<Ms>(0, ms);
+  if (safePoint_) safePoint_();  // requests made outside any event start now, not at the end
   while (!queue_.empty() && queue_.top().due <= target) {
     Event e = queue_.top();
     queue_.pop();
     if (!isCurrent(e)) continue;
     now_ = std::max(now_, e.due);
     applyTweens();
+    if (!isCurrent(e)) continue;  // its object went away just now
     fire(e);
     if (safePoint_) safePoint_();
   }

@@ -1,0 +1,43 @@
+#pragma once
+// A fresh temporary directory per test, removed afterwards.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace testing_support {
+
+class TempDir {
+ public:
+  TempDir() {
+    auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info ? info->test_suite_name() : "t") + "_" + (info ? info->name() : "t");
+    for (char& c : name)
+      if (c == '/') c = '_';
+    path_ = std::filesystem::temp_directory_path() / ("pobbleton_" + name + "_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~TempDir() { std::filesystem::remove_all(path_); }
+  std::string str() const { return path_.string(); }
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A silent 16-bit mono PCM WAV of the given length.
+inline void writeWav(const std::string& path, int ms, int rate = 8000) {
+  std::uint32_t samples = std::uint32_t(rate) * ms / 1000, bytes = samples * 2;
+  std::ofstream out(path, std::ios::binary);
+  auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+  out.write("RIFF", 4), u32(36 + bytes), out.write("WAVEfmt ", 8), u32(16), u16(1), u16(1), u32(rate),
+      u32(rate * 2), u16(2), u16(16), out.write("data", 4), u32(bytes);
+  std::string silence(bytes, '\0');
+  out.write(silence.data(), std::streamsize(silence.size()));
+}
+
+}  // namespace testing_support
