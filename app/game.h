@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/progress_value.h"
 #include "platform/core/platform.h"
 
 namespace game {
@@ -33,9 +34,10 @@ struct Globals {
   std::string AudioDirectory = "sound/";
   std::string Font;
   std::string currentLevel;                  // "" until a stage opens; "1".."10", "21".."40"
-  std::vector<std::string> level_Score_Arr;  // the progress row as the main menu last read it
+  ProgressRow level_Score_Arr;                // the progress row as the main menu last read it
   SharedSounds sounds;
   std::vector<std::string> cartoonImageArr;  // the animal list for the cartoon peek
+  float BoggySize = 0, gap = 0;              // stage-button width and gap, set by the stage menus
 };
 
 class ProgressStore;

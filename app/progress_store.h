@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/progress_value.h"
+
 namespace pf {
 class Platform;
 }
@@ -25,9 +27,10 @@ class ProgressStore {
   // The column of a level code ("1".."10" -> Level11..Level20, "21".."40" -> Level21..Level40).
   static std::optional<std::string> columnForLevel(const std::string& levelCode);
 
-  // The row with rowid 1 as text, one entry per column in order; a missing row or
-  // an unreadable database gives an empty list.
-  std::vector<std::string> readRow();
+  // "SELECT * FROM LevelCompleted WHERE rowid=1", one value per column in order, taken
+  // by name (a missing column reads as Missing); an empty row when there is no row or
+  // the database cannot be read.
+  ProgressRow readRow();
   // True when the stage's column holds the text "1" or the number 1.
   bool isCompleted(const std::string& levelCode);
   // Sets the stage's column to '1'; the result is ignored by the game.

@@ -16,6 +16,11 @@ ObjectId Buttons::create(ObjectId parent, ButtonSpec spec) {
     state->face = sized(spec.defaultImage);
     state->overFace = sized(spec.overImage.empty() ? spec.defaultImage : spec.overImage);
     display_.find(state->overFace)->visible = false;
+  } else if (spec.width > 0 && spec.height > 0) {
+    // A text-only button given a size takes touches over that whole box; alpha 0
+    // keeps it from being drawn.
+    ObjectId area = display_.newRoundedRect(group, spec.width, spec.height, 0, Color{1, 1, 1, 0});
+    display_.find(area)->alpha = 0;
   }
   if (!spec.label.empty() || spec.defaultImage.empty())
     state->label = display_.newText(group, spec.label, spec.font, spec.fontSize, spec.labelColor);

@@ -16,7 +16,8 @@ struct ButtonSpec {
   std::string id;
   // Image button: both images (the pressed one may equal the default one).
   std::string defaultImage, overImage;
-  float width = 0, height = 0;  // 0: natural size; width only: height from proportions
+  float width = 0, height = 0;  // 0: natural size; width only: height from proportions;
+                                // both on a text-only button: the box that takes touches
   // Label (text-only buttons have a label and nothing else).
   std::string label, font;
   float fontSize = 0;

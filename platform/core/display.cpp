@@ -78,6 +78,14 @@ ObjectId Display::newImageWide(ObjectId parent, const std::string& path, float w
   return id;
 }
 
+ObjectId Display::newImageTall(ObjectId parent, const std::string& path, float height) {
+  ObjectId id = newImage(parent, path);
+  DisplayObject* o = find(id);
+  o->height = height;
+  o->width = o->naturalHeight > 0 ? height * o->naturalWidth / o->naturalHeight : 0;
+  return id;
+}
+
 ObjectId Display::newText(ObjectId parent, const std::string& text, const std::string& font, float size,
                           Color color) {
   auto o = std::make_unique<DisplayObject>();

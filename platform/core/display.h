@@ -80,6 +80,8 @@ class Display {
   ObjectId newImage(ObjectId parent, const std::string& path, float width, float height);
   // An image `width` wide whose height follows the image's own proportions.
   ObjectId newImageWide(ObjectId parent, const std::string& path, float width);
+  // An image `height` high whose width follows the image's own proportions.
+  ObjectId newImageTall(ObjectId parent, const std::string& path, float height);
   ObjectId newText(ObjectId parent, const std::string& text, const std::string& font, float size, Color color);
   ObjectId newRoundedRect(ObjectId parent, float width, float height, float radius, Color fill);
 
