@@ -1,0 +1,325 @@
+// The board side of the frame: waves and their intro chains, touch, the match
+// sequence, wrong drops and the advance decision.
+#include "stages/frame/stage_frame.h"
+
+namespace frame {
+
+Item* StageFrame::itemAt(const ItemRef& ref) {
+  auto& list = ref.kind == ItemKind::Piece ? pieces_ : outlines_;
+  return ref.index >= 0 && ref.index < int(list.size()) ? &list[ref.index] : nullptr;
+}
+
+// ---- Waves ------------------------------------------------------------------
+
+void StageFrame::buildWave() {
+  int wave = int(built_.size());
+  if (wave >= int(script_.waves.size())) return;
+  const Wave& w = script_.waves[wave];
+  waveCounter_ += 1;
+  if (script_.params.removePreviousWave && wave > 0) removeWave(wave - 1);
+
+  std::vector<ItemRef> refs;
+  std::optional<std::uint64_t> lastDraw;
+  for (const ItemToken& token : w.items) {
+    if (!letters_.count(token.letter)) {
+      if (undrawnRemoval_) pool_->remove(*undrawnRemoval_), undrawnRemoval_.reset();
+      if (lastDraw) pool_->remove(*lastDraw);
+      auto drawn = pool_->draw();
+      lastDraw.reset();
+      if (drawn) {
+        letters_[token.letter] = drawn->colour;
+        lastDraw = drawn->serial;
+      }
+    }
+    auto ref = makeItem(token, wave);
+    refs.push_back(ref ? *ref : ItemRef{token.kind, -1});
+  }
+  if (lastDraw) {
+    if (w.keepLastDraw)
+      undrawnRemoval_ = lastDraw;
+    else
+      pool_->remove(*lastDraw);
+  }
+  built_.push_back(refs);
+
+  auto chain = std::make_shared<Chain>();
+  chain->wave = wave;
+  chain->order = w.intro;
+  if (chain->order.empty())
+    for (int i = 0; i < int(w.items.size()); ++i) chain->order.push_back({i});
+  if (!chain->order.empty()) pulse(chain, 0);
+}
+
+// Takes the items of a wave out of play; their list entries stay, holding nothing.
+void StageFrame::removeWave(int wave) {
+  for (int i = 0; i < int(pieces_.size()); ++i) {
+    if (pieces_[i].wave != wave) continue;
+    mover_->grab(i);
+    clock_.cancel(pieces_[i].reDrift);
+    if (held_ == i) held_.reset();
+    p_.display.remove(pieces_[i].object);
+    pieces_[i].object = pf::ObjectId{};
+  }
+  for (auto& o : outlines_) {
+    if (o.wave != wave) continue;
+    p_.display.remove(o.object);
+    o.object = pf::ObjectId{};
+  }
+}
+
+std::optional<StageFrame::ItemRef> StageFrame::makeItem(const ItemToken& token, int wave) {
+  auto colour = letters_.find(token.letter);
+  if (colour == letters_.end()) return std::nullopt;  // the pool had nothing left
+  pf::Point cell = placement_->take().value_or(pf::Point{W_ / 2, H_ / 2});
+
+  Item item;
+  item.kind = token.kind;
+  item.colour = colour->second;
+  item.id = look_.itemId(item.colour);
+  item.letter = token.letter;
+  item.wave = wave;
+  item.startCell = cell;
+  float width = W_ / script_.params.itemWidthDivisor;
+  item.object = p_.display.newImageWide(stageGroup_, game_.image(look_.image(token.kind, item.colour)), width);
+  pf::DisplayObject* o = p_.display.find(item.object);
+  if (token.kind == ItemKind::Outline && script_.params.outlineHeightFromPiece) {
+    for (auto it = pieces_.rbegin(); it != pieces_.rend(); ++it) {
+      const pf::DisplayObject* disc = p_.display.find(it->object);
+      if (it->letter == token.letter && disc && disc->width > 0) {
+        o->height = width * disc->height / disc->width;
+        break;
+      }
+    }
+  }
+  o->setPosition(cell.x, cell.y);
+  o->alpha = 0;
+  o->name = item.id;
+
+  auto& list = token.kind == ItemKind::Piece ? pieces_ : outlines_;
+  list.push_back(std::move(item));
+  return ItemRef{token.kind, int(list.size()) - 1};
+}
+
+// ---- Intro chain ------------------------------------------------------------
+
+Link StageFrame::linkOf(const Chain& chain, std::size_t k) const {
+  Link link = chain.order[k].link;
+  if (link != Link::ByStyle) return link;
+  return script_.params.chain == ChainStyle::Sequential ? Link::AfterShrink : Link::AtShrinkStart;
+}
+
+void StageFrame::pulse(std::shared_ptr<Chain> chain, std::size_t k) {
+  const ItemRef ref = built_[chain->wave][chain->order[k].item];
+  Item* item = itemAt(ref);
+  pf::ObjectId object = item ? item->object : pf::ObjectId{};
+  p_.audio.play(game_.globals.sounds.showshapeAudio, game::channel::Pickup);
+  auto next = [this, chain, k] { grown(chain, k); };
+  if (p_.display.alive(object)) {
+    pf::Tween grow;
+    grow.xScale = grow.yScale = timing::PulseScale;
+    grow.alpha = 1;
+    grow.time = script_.params.introStep;
+    grow.onComplete = next;
+    clock_.tween(Track::Intro, object, std::move(grow));
+  } else {
+    clock_.after(Track::Intro, script_.params.introStep, next);  // unseen, but the chain keeps time
+  }
+}
+
+void StageFrame::grown(std::shared_ptr<Chain> chain, std::size_t k) {
+  const IntroStep& step = chain->order[k];
+  const ItemRef ref = built_[chain->wave][step.item];
+  Item* item = itemAt(ref);
+  pf::ObjectId object = item ? item->object : pf::ObjectId{};
+  if (step.touchAtGrowEnd && ref.kind == ItemKind::Piece && item && !item->matched) giveHandler(ref.index);
+
+  auto next = [this, chain, k] { shrunk(chain, k); };
+  if (p_.display.alive(object)) {
+    pf::Tween shrink;
+    shrink.xScale = shrink.yScale = 1;
+    shrink.time = script_.params.introStep;
+    shrink.onComplete = next;
+    clock_.tween(Track::Intro, object, std::move(shrink));
+  } else {
+    clock_.after(Track::Intro, script_.params.introStep, next);
+  }
+  bool last = k + 1 == chain->order.size();
+  if (!last && linkOf(*chain, k + 1) == Link::AtShrinkStart) pulse(chain, k + 1);
+  if (last && script_.params.chain != ChainStyle::Sequential) activate(chain->wave);
+}
+
+void StageFrame::shrunk(std::shared_ptr<Chain> chain, std::size_t k) {
+  bool last = k + 1 == chain->order.size();
+  if (!last && linkOf(*chain, k + 1) == Link::AfterShrink) pulse(chain, k + 1);
+  if (last && script_.params.chain == ChainStyle::Sequential) activate(chain->wave);
+}
+
+void StageFrame::activate(int wave) {
+  const Wave& w = script_.waves[wave];
+  const auto& refs = built_[wave];
+  if (script_.params.dragLock) dragLock_ = false;
+  for (const ItemRef& ref : refs) {
+    Item* item = itemAt(ref);
+    if (ref.kind == ItemKind::Piece && item && !item->matched && p_.display.alive(item->object))
+      giveHandler(ref.index);
+  }
+  for (const HandOut& h : w.slots) {
+    const ItemRef& ref = refs.at(h.item);
+    Item* item = itemAt(ref);
+    if (!item || item->matched || !p_.display.alive(item->object) || held_ == ref.index) continue;
+    mover_->handOut(h, ref.index);
+  }
+  for (int i : w.cellsReturned)
+    if (Item* item = itemAt(refs.at(i))) placement_->giveBack(item->startCell);
+}
+
+// ---- Touch ------------------------------------------------------------------
+
+void StageFrame::giveHandler(int piece) {
+  pf::DisplayObject* o = p_.display.find(pieces_[piece].object);
+  if (!o || o->onTouch) return;  // a piece never has two
+  o->onTouch = [this, piece](const pf::TouchEvent& e) { return clock_.isOpen() && onTouch(piece, e); };
+}
+
+bool StageFrame::onTouch(int piece, const pf::TouchEvent& e) {
+  Item& item = pieces_[piece];
+  pf::DisplayObject* o = p_.display.find(item.object);
+  if (!o) return false;
+  switch (e.phase) {
+    case pf::TouchPhase::Began:
+      p_.audio.play(game_.globals.sounds.selectAudio, game::channel::Pickup);
+      p_.display.toFront(item.object);
+      p_.touch.setFocus(item.object);
+      mover_->grab(piece);
+      clock_.cancel(item.reDrift);
+      held_ = piece;
+      grabPosition_ = {o->x, o->y};
+      return true;
+    case pf::TouchPhase::Moved:
+      if (held_ != piece || dragLock_) return true;
+      if (e.point.x >= 0 && e.point.x <= W_ && e.point.y >= 0 && e.point.y <= H_) o->setPosition(e.point.x, e.point.y);
+      if (auto outline = matchFor(piece)) match(piece, *outline);
+      return true;
+    case pf::TouchPhase::Ended:
+    case pf::TouchPhase::Cancelled:
+      if (held_ != piece) return true;
+      p_.touch.releaseFocus();
+      held_.reset();
+      if (!o->visible || item.matched) return true;
+      o->setPosition(grabPosition_.x, grabPosition_.y);
+      p_.audio.play(game_.globals.sounds.incorrectAudio, game::channel::Click);
+      clock_.cancel(item.reDrift);
+      item.reDrift = clock_.after(Track::ReDrift, timing::ReDrift, [this, piece] {
+        if (p_.display.alive(pieces_[piece].object)) mover_->reDrift(piece);
+      });
+      return true;
+  }
+  return true;
+}
+
+std::optional<int> StageFrame::matchFor(int piece) const {
+  const pf::DisplayObject* disc = p_.display.find(pieces_[piece].object);
+  for (int j = 0; j < int(outlines_.size()); ++j) {
+    const pf::DisplayObject* o = p_.display.find(outlines_[j].object);
+    if (!o || outlines_[j].id != pieces_[piece].id) continue;
+    if (script_.params.matchNeedsVisibleOutline && !o->visible) continue;
+    if (disc->x > o->x - o->width / 2 && disc->x < o->x + o->width / 2 && disc->y > o->y - o->height / 2 &&
+        disc->y < o->y + o->height / 2)
+      return j;
+  }
+  return std::nullopt;
+}
+
+// ---- Match ------------------------------------------------------------------
+
+void StageFrame::match(int piece, int outline) {
+  const StageParams& sp = script_.params;
+  Item& item = pieces_[piece];
+  pf::DisplayObject* disc = p_.display.find(item.object);
+  pf::DisplayObject* target = p_.display.find(outlines_[outline].object);
+  item.matched = true;
+  disc->onTouch = nullptr;
+  p_.touch.releaseFocus();
+  held_.reset();
+  if (sp.dragLock) dragLock_ = true;
+  disc->setPosition(target->x, target->y);
+  p_.display.toFront(item.object);
+  if (sp.raisePauseButtonOnMatch) p_.display.toFront(pauseButton_);
+
+  auto voice = clock_.guard([this, id = item.id] { playVoice(id); });
+  p_.audio.play(game_.globals.sounds.correctAudio, game::channel::Chime, 0, [voice](bool finished) {
+    if (finished) voice();
+  });
+  clock_.after(Track::MatchWait, timing::MatchWait, [this, piece, outline] { zoomStart(piece, outline); });
+}
+
+void StageFrame::playVoice(const std::string& itemId) {
+  if (p_.scenes.currentName() != name()) return;
+  p_.audio.stop(game::channel::Voice);
+  p_.audio.release(voice_);
+  voice_ = p_.audio.load(game_.sound(look_.voice(itemId)));
+  p_.audio.play(voice_, game::channel::Voice);
+}
+
+void StageFrame::zoomStart(int piece, int outline) {
+  pf::Tween zoom;
+  zoom.xScale = zoom.yScale = timing::ZoomScale;
+  zoom.time = timing::Zoom;
+  zoom.onComplete = [this, piece, outline] { zoomEnd(piece, outline); };
+  clock_.tween(Track::Zoom, pieces_[piece].object, std::move(zoom));
+  if (script_.params.outlineHidden == OutlineHidden::AtZoomStart)
+    if (auto* o = p_.display.find(outlines_[outline].object)) o->visible = false, o->alpha = 0;
+  raise(script_.params.raiseAtZoomStart, piece);
+}
+
+void StageFrame::zoomEnd(int piece, int outline) {
+  const StageParams& sp = script_.params;
+  if (sp.hideMatchedPiece)
+    if (auto* o = p_.display.find(pieces_[piece].object)) o->visible = false;
+  if (sp.outlineHidden == OutlineHidden::AtZoomEnd)
+    if (auto* o = p_.display.find(outlines_[outline].object)) o->visible = false;
+  layFill(pieces_[piece]);
+  if (sp.raisePauseButtonOnMatch) p_.display.toFront(pauseButton_);
+  raise(sp.raiseAtZoomEnd, piece);
+  advance(piece, outline);
+}
+
+int StageFrame::remainingCount() const {
+  int n = 0;
+  for (const auto& piece : pieces_)
+    if (const auto* o = p_.display.find(piece.object); o && o->visible) ++n;
+  return n;
+}
+
+void StageFrame::advance(int piece, int outline) {
+  int remaining = remainingCount();
+  for (const AdvanceRow& row : script_.rows) {
+    if (row.counter && *row.counter != waveCounter_) continue;
+    if (row.remaining && *row.remaining != remaining) continue;
+    if (row.poolEmpty && *row.poolEmpty != pool_->empty()) continue;
+    runSteps(row.steps, piece, outline);
+    return;
+  }
+  runSteps(script_.params.defaultBranch, piece, outline);
+}
+
+bool StageFrame::runSteps(const std::vector<Step>& steps, int piece, int outline) {
+  for (Step step : steps) {
+    switch (step) {
+      case Step::Completion: completion(); return false;
+      case Step::Peek: peek(); break;
+      case Step::ColourBack: pool_->giveBack(pieces_[piece].colour); break;
+      case Step::BuildWave: buildWave(); break;
+      case Step::DragLockOff: dragLock_ = false; break;
+      case Step::CellBack:
+        if (auto* o = p_.display.find(outlines_[outline].object)) placement_->giveBack({o->x, o->y});
+        break;
+      case Step::FillHidden:
+        if (auto* f = p_.display.find(lastFill_)) f->visible = false;
+        break;
+    }
+  }
+  return true;
+}
+
+}  // namespace frame

@@ -1,0 +1,128 @@
+#pragma once
+// The stage frame: the one engine every stage runs on. A stage hands it its
+// script (parameters, waves, advance rows) and its item look; where a stage truly
+// differs it overrides one of the variation points below.
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "app/game.h"
+#include "app/stage_scene.h"
+#include "stages/frame/board.h"
+#include "stages/frame/drift.h"
+#include "stages/frame/item_kind.h"
+#include "stages/frame/stage_clock.h"
+#include "stages/frame/stage_script.h"
+
+namespace frame {
+
+struct Item {
+  pf::ObjectId object;  // none once a stage took the item out of play
+  ItemKind kind = ItemKind::Piece;
+  std::string id, colour;
+  char letter = 0;
+  int wave = 0;
+  pf::Point startCell;
+  bool matched = false;
+  pf::TimerHandle reDrift;
+};
+
+class StageFrame : public game::StageScene {
+ public:
+  StageFrame(game::Game& game, StageScript script, const ItemLook& look);
+  ~StageFrame() override;
+
+  void onWillShow() override;
+  void onDidShow() override;
+  void onWillHide() override;
+  void resumeGame() override;
+
+  // What tests and stages may look at.
+  const StageParams& params() const { return script_.params; }
+  const std::vector<Item>& pieces() const { return pieces_; }
+  const std::vector<Item>& outlines() const { return outlines_; }
+  bool dragLocked() const { return dragLock_; }
+  int waveCounter() const { return waveCounter_; }
+  int wavesBuilt() const { return int(built_.size()); }
+  pf::ObjectId pauseButton() const { return pauseButton_; }
+  pf::ObjectId stageGroup() const { return stageGroup_; }
+  pf::ObjectId background() const { return background_; }
+  pf::ObjectId lastFill() const { return lastFill_; }
+  pf::ObjectId peekAnimal() const { return peek_; }
+  StageClock& clock() { return clock_; }
+  Mover& mover() { return *mover_; }
+  Placement& placement() { return *placement_; }
+  ColourPool& colourPool() { return *pool_; }
+
+ protected:
+  // Variation points: where new items are placed, and what makes pieces drift.
+  virtual std::unique_ptr<Placement> makePlacement();
+  virtual std::unique_ptr<Mover> makeMover(DriftBoard board);
+
+  game::Game& game_;
+  pf::Platform& p_;
+
+ private:
+  struct ItemRef {
+    ItemKind kind;
+    int index = -1;  // -1: not made (nothing left to draw)
+  };
+  struct Chain {
+    int wave;
+    std::vector<IntroStep> order;
+  };
+
+  // Scene side.
+  void build();
+  pf::ObjectId makeBackground(pf::ObjectId parent);
+  pf::ObjectId makePauseButton();
+  void pause();
+  void cleanUp();
+  void completion();
+  void peek();
+  void layFill(const Item& matched);
+  void raise(const std::vector<Raise>& order, int matchedPiece);
+
+  // Board side.
+  void buildWave();
+  void removeWave(int wave);
+  std::optional<ItemRef> makeItem(const ItemToken& token, int wave);
+  void pulse(std::shared_ptr<Chain> chain, std::size_t k);
+  void grown(std::shared_ptr<Chain> chain, std::size_t k);
+  void shrunk(std::shared_ptr<Chain> chain, std::size_t k);
+  Link linkOf(const Chain& chain, std::size_t k) const;
+  void activate(int wave);
+  void giveHandler(int piece);
+  bool onTouch(int piece, const pf::TouchEvent& e);
+  std::optional<int> matchFor(int piece) const;
+  void match(int piece, int outline);
+  void playVoice(const std::string& itemId);
+  void zoomStart(int piece, int outline);
+  void zoomEnd(int piece, int outline);
+  void advance(int piece, int outline);
+  bool runSteps(const std::vector<Step>& steps, int piece, int outline);
+  int remainingCount() const;
+  Item* itemAt(const ItemRef& ref);
+
+  StageScript script_;
+  const ItemLook& look_;
+  StageClock clock_;
+  float W_ = 0, H_ = 0;
+
+  pf::ObjectId background_, pauseButton_, stageGroup_, lastFill_, peek_;
+  std::unique_ptr<Placement> placement_;
+  std::unique_ptr<ColourPool> pool_;
+  std::unique_ptr<Mover> mover_;
+  std::vector<Item> pieces_, outlines_;
+  std::vector<std::vector<ItemRef>> built_;  // per wave built, aligned with Wave::items
+  std::map<char, std::string> letters_;      // colour of each draw
+  std::optional<std::uint64_t> undrawnRemoval_;  // a kept draw, leaving before the next draw
+  int waveCounter_ = 0;
+  bool dragLock_ = false;
+  std::optional<int> held_;  // the piece the current touch began on
+  pf::Point grabPosition_;
+  pf::SoundHandle voice_;
+};
+
+}  // namespace frame

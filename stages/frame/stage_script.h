@@ -1,0 +1,132 @@
+#pragma once
+// What a stage is, as data: its parameter table, its wave script and its advance
+// rows. Every field has the frame's default, so a stage states only what it changes.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/scheduler.h"
+
+namespace frame {
+
+// ---- Wave script ------------------------------------------------------------
+
+enum class ItemKind { Piece, Outline };
+
+// "piece A", "outline C": the letter names the stage's colour draw (A = first).
+struct ItemToken {
+  ItemKind kind;
+  char letter;
+};
+constexpr ItemToken piece(char letter) { return {ItemKind::Piece, letter}; }
+constexpr ItemToken outline(char letter) { return {ItemKind::Outline, letter}; }
+
+// How a pulse follows the one before it in the intro order.
+enum class Link {
+  ByStyle,         // what the stage's chain style says
+  AfterShrink,     // when the item before has shrunk back
+  AtShrinkStart,   // when the item before has grown, as it starts to shrink
+};
+
+struct IntroStep {
+  int item;                 // position in Wave::items
+  Link link = Link::ByStyle;
+  bool touchAtGrowEnd = false;  // the piece takes touches as its own grow ends
+};
+
+enum class HandOutForm { Always, IfFree, FirstFree };
+
+// "slot k <- X", "slot k <- X if free", "first free of a-b <- X".
+struct HandOut {
+  HandOutForm form;
+  int slot;      // k, or a
+  int lastSlot;  // b for FirstFree
+  int item;      // position in Wave::items
+};
+constexpr HandOut slotTakes(int slot, int item) { return {HandOutForm::Always, slot, slot, item}; }
+constexpr HandOut slotTakesIfFree(int slot, int item) { return {HandOutForm::IfFree, slot, slot, item}; }
+constexpr HandOut firstFreeTakes(int first, int last, int item) { return {HandOutForm::FirstFree, first, last, item}; }
+
+struct Wave {
+  std::vector<ItemToken> items{};   // creation order; a new letter draws a colour first
+  std::vector<IntroStep> intro{};   // empty: as created, links by style
+  std::vector<HandOut> slots{};     // hand-outs at activation, in order
+  std::vector<int> cellsReturned{};   // items whose start cells go back at activation
+  bool keepLastDraw = false;        // the wave's last colour stays in the pool until the next draw
+};
+
+// ---- Advance rows -----------------------------------------------------------
+
+enum class Step { Completion, Peek, ColourBack, BuildWave, DragLockOff, CellBack, FillHidden };
+
+// A row fits when every condition it states holds; the first that fits runs.
+struct AdvanceRow {
+  std::optional<int> counter{};  // wave counter
+  std::optional<int> remaining{};  // pieces still visible
+  std::optional<bool> poolEmpty{}; // colour pool empty
+  std::vector<Step> steps{};
+};
+
+// ---- Stage parameters -------------------------------------------------------
+
+enum class BuildOrder { BackgroundInView, BackgroundInStageGroup };
+enum class DriftVariant { HorizontalPieces, VerticalPieces };
+enum class ChainStyle { Sequential, Overlapping, Mixed };
+enum class OutlineHidden { AtZoomStart, AtZoomEnd, Never };
+enum class Raise { Peek, OtherPieces, Outlines };
+enum class Fill { Covering, Replacing, Piling };
+
+struct StageParams {
+  std::string sceneName;  // "Stage11"
+  std::string levelCode;  // "1"; completion marks its column
+
+  BuildOrder buildOrder = BuildOrder::BackgroundInView;
+
+  // Drift slots.
+  DriftVariant drift = DriftVariant::HorizontalPieces;
+  int slots = 0;
+  std::vector<pf::Ms> legTimes;   // empty: slot 1 15000 ms, the others 10000 ms
+  int slotsEmptiedOnGrab = 0;     // slots 1..n let go of a grabbed piece; 0: all
+  int reDriftSlots = 0;           // slots 1..n searched by a re-drift; 0: all
+
+  std::vector<std::string> colourPool;
+
+  // Items and intro.
+  float itemWidthDivisor = 6.4f;        // width = W / divisor
+  bool outlineHeightFromPiece = false;  // an outline keeps the proportions of its letter's piece
+  pf::Ms introStep = 200;
+  ChainStyle chain = ChainStyle::Sequential;
+  int waveCounterBase = 1;              // the counter before the first build; each build adds 1
+  bool removePreviousWave = false;      // a build first removes the items of the wave before
+
+  // Match.
+  bool matchNeedsVisibleOutline = true;
+  bool dragLock = true;                 // on at a match, off at activations and by the rows
+  bool raisePauseButtonOnMatch = true;
+  OutlineHidden outlineHidden = OutlineHidden::AtZoomStart;
+  bool hideMatchedPiece = true;         // at the zoom end
+  std::vector<Raise> raiseAtZoomStart{Raise::Peek, Raise::OtherPieces, Raise::Outlines};
+  std::vector<Raise> raiseAtZoomEnd{Raise::Peek, Raise::OtherPieces, Raise::Outlines};
+  Fill fill = Fill::Piling;
+
+  std::vector<Step> defaultBranch{Step::DragLockOff, Step::CellBack};
+};
+
+struct StageScript {
+  StageParams params;
+  std::vector<Wave> waves;
+  std::vector<AdvanceRow> rows;
+};
+
+// The frame's fixed timings.
+namespace timing {
+constexpr pf::Ms MatchWait = 100;
+constexpr pf::Ms Zoom = 500;
+constexpr float ZoomScale = 20;
+constexpr pf::Ms ReDrift = 500;
+constexpr pf::Ms PeekSlide = 1500;
+constexpr float PulseScale = 1.05f;
+constexpr pf::Ms PauseFade = 400;
+}  // namespace timing
+
+}  // namespace frame
