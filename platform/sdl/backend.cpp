@@ -1,0 +1,360 @@
+#include "backend.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include <SDL_image.h>
+
+namespace pf::sdl {
+
+namespace {
+
+constexpr Ms kMaxStep = 100;      // a stall (drag of the window, debugger) is not replayed
+constexpr double kFrameMs = 1000.0 / 30;
+constexpr long kMouseFinger = -1;  // SDL's own finger ids are never negative
+
+std::string defaultResourceDir() {
+  if (const char* env = std::getenv("POBBLETON_RESOURCES"); env && *env) return env;
+#ifdef POBBLETON_RESOURCE_DIR
+  return POBBLETON_RESOURCE_DIR;
+#else
+  char* base = SDL_GetBasePath();
+  std::string dir = base ? base : ".";
+  SDL_free(base);
+  return dir;
+#endif
+}
+
+std::string defaultDocumentsDir() {
+  char* pref = SDL_GetPrefPath("Quillfern", "Pobbleton");
+  std::string dir = pref ? pref : ".";
+  SDL_free(pref);
+  return dir;
+}
+
+Uint8 byte(float unit) { return Uint8(std::lround(std::clamp(unit, 0.0f, 1.0f) * 255)); }
+
+SDL_FRect toSdl(const Rect& r) { return SDL_FRect{r.left, r.top, r.width, r.height}; }
+
+// On a phone or tablet a GPU is always there. On the desktop the plain framebuffer
+// path (software renderer, no GL) is ten times cheaper where no GPU exists, and
+// holds 30 fps where one does; SDL_RENDER_DRIVER still picks another renderer.
+RendererPtr createRenderer(SDL_Window* window) {
+  RendererPtr renderer;
+#if !defined(__ANDROID__) && !defined(__IPHONEOS__)
+  if (!SDL_GetHint(SDL_HINT_RENDER_DRIVER)) renderer.reset(SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE));
+#endif
+  if (!renderer) renderer.reset(SDL_CreateRenderer(window, -1, 0));
+  return renderer;
+}
+
+}  // namespace
+
+Pixels::Rgba Pixels::at(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width || y >= height) return {};
+  std::uint32_t p = argb[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+  return Rgba{std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p), std::uint8_t(p >> 24)};
+}
+
+Backend::Session::~Session() {
+  TTF_Quit();
+  IMG_Quit();
+  SDL_Quit();
+}
+
+std::unique_ptr<Backend> Backend::open(const Options& options) {
+  // Touches never pose as the mouse, nor the mouse as touches: each event arrives once.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+  SDL_SetHintWithPriority(SDL_HINT_RENDER_SCALE_QUALITY, "linear", SDL_HINT_DEFAULT);
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    std::fprintf(stderr, "Cannot start SDL video: %s\n", SDL_GetError());
+    return nullptr;
+  }
+  if (TTF_Init() != 0) std::fprintf(stderr, "Cannot start SDL_ttf: %s\n", TTF_GetError());
+  IMG_Init(IMG_INIT_PNG);
+  Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI |
+                 (options.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_RESIZABLE);
+  WindowPtr window(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    options.windowWidth, options.windowHeight, flags));
+  RendererPtr renderer = window ? createRenderer(window.get()) : nullptr;
+  if (!renderer) {
+    std::fprintf(stderr, "Cannot open the game window: %s\n", SDL_GetError());
+    renderer.reset();
+    window.reset();
+    TTF_Quit();
+    IMG_Quit();
+    SDL_Quit();
+    return nullptr;
+  }
+  std::string resourceDir = options.resourceDir.empty() ? defaultResourceDir() : options.resourceDir;
+  return std::unique_ptr<Backend>(new Backend(std::move(window), std::move(renderer), options, resourceDir));
+}
+
+Backend::Backend(WindowPtr window, RendererPtr renderer, const Options& options, std::string resourceDir)
+    : window_(std::move(window)),
+      renderer_(std::move(renderer)),
+      images_(renderer_.get(), resourceDir),
+      fonts_(renderer_.get(), resourceDir),
+      audio_(resourceDir),
+      system_([this] { return window_.get(); }) {
+  std::string documentsDir = options.documentsDir.empty() ? defaultDocumentsDir() : options.documentsDir;
+  platform_ = std::make_unique<Platform>(Backends{*this, audio_, system_, resourceDir, documentsDir}, options.seed);
+  Console& console = platform_->console;
+  console.setEcho(options.echoConsole);
+  images_.setConsole(&console);
+  fonts_.setConsole(&console);
+  audio_.open(console);
+  SDL_SetRenderDrawBlendMode(renderer_.get(), SDL_BLENDMODE_BLEND);
+}
+
+Backend::~Backend() {
+  // The game's objects and sounds go before the textures and chunks they name.
+  platform_.reset();
+}
+
+std::string Backend::rendererName() const {
+  SDL_RendererInfo info{};
+  return SDL_GetRendererInfo(renderer_.get(), &info) == 0 && info.name ? info.name : "";
+}
+
+Letterbox Backend::letterbox() const {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_.get(), &w, &h);
+  return Letterbox::fit(platform_->contentWidth(), platform_->contentHeight(), float(w), float(h));
+}
+
+Point Backend::windowToContent(Point window) const {
+  // Window coordinates and output pixels differ on high-density screens.
+  int ww = 0, wh = 0, ow = 0, oh = 0;
+  SDL_GetWindowSize(window_.get(), &ww, &wh);
+  SDL_GetRendererOutputSize(renderer_.get(), &ow, &oh);
+  Point output{ww > 0 ? window.x * float(ow) / float(ww) : window.x, wh > 0 ? window.y * float(oh) / float(wh) : window.y};
+  return letterbox().toContent(output);
+}
+
+Point Backend::contentToOutput(Point content) const {
+  Rect r = letterbox().toOutput(Rect{content.x, content.y, 0, 0});
+  return Point{r.left, r.top};
+}
+
+// --- events ---
+
+void Backend::injectAtWindow(TouchPhase phase, Point window, long finger) {
+  platform_->injectTouch(phase, windowToContent(window), finger);
+}
+
+void Backend::handle(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+      quit_ = true;
+      break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;  // a copy of a mouse event
+      int w = 0, h = 0;
+      SDL_GetWindowSize(window_.get(), &w, &h);
+      TouchPhase phase = e.type == SDL_FINGERDOWN   ? TouchPhase::Began
+                         : e.type == SDL_FINGERUP   ? TouchPhase::Ended
+                                                    : TouchPhase::Moved;
+      injectAtWindow(phase, Point{e.tfinger.x * float(w), e.tfinger.y * float(h)}, long(e.tfinger.fingerId));
+      break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+      mouseDown_ = true;
+      injectAtWindow(TouchPhase::Began, Point{float(e.button.x), float(e.button.y)}, kMouseFinger);
+      break;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
+      injectAtWindow(TouchPhase::Moved, Point{float(e.motion.x), float(e.motion.y)}, kMouseFinger);
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
+      mouseDown_ = false;
+      injectAtWindow(TouchPhase::Ended, Point{float(e.button.x), float(e.button.y)}, kMouseFinger);
+      break;
+    default:
+      if (audio_.eventType() != 0 && e.type == audio_.eventType()) audio_.deliver(e.user);
+      break;
+  }
+}
+
+bool Backend::pumpEvents() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) handle(e);
+  platform_->safePoint();
+  return !quit_;
+}
+
+// --- the loop ---
+
+bool Backend::frame(Ms elapsed) {
+  pumpEvents();
+  platform_->advance(std::clamp<Ms>(elapsed, 0, kMaxStep));
+  renderFrame();
+  return !quit_;
+}
+
+int Backend::runFrames(int maxFrames, const std::function<bool()>& done) {
+  const double ticksPerMs = double(SDL_GetPerformanceFrequency()) / 1000.0;
+  auto nowMs = [&] { return double(SDL_GetPerformanceCounter()) / ticksPerMs; };
+  double last = nowMs(), next = last + kFrameMs, carry = 0;
+  int frames = 0;
+  while (!quit_ && frames != maxFrames) {
+    double now = nowMs();
+    double elapsed = now - last + carry;
+    last = now;
+    Ms whole = Ms(elapsed);
+    carry = whole > kMaxStep ? 0 : elapsed - double(whole);  // keep the fractions, drop a stall
+    frame(whole);
+    ++frames;
+    if (done && done()) break;
+    now = nowMs();
+    if (next > now)
+      SDL_Delay(Uint32(next - now));
+    else if (now - next > kFrameMs)
+      next = now;  // far behind: start afresh rather than rush frames out
+    next += kFrameMs;
+  }
+  return frames;
+}
+
+int Backend::run() {
+  runFrames(-1);
+  return 0;
+}
+
+// --- drawing ---
+
+void Backend::drawScene() {
+  SDL_Renderer* r = renderer_.get();
+  frameBox_ = letterbox();
+  SDL_RenderSetClipRect(r, nullptr);
+  SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+  SDL_RenderClear(r);
+  // Clip to the content area so what slides off it never shows in the bars.
+  Rect area = frameBox_.contentArea();
+  SDL_Rect clip{int(std::lround(area.left)), int(std::lround(area.top)), int(std::lround(area.width)),
+                int(std::lround(area.height))};
+  SDL_RenderSetClipRect(r, &clip);
+  platform_->display.render(*this);
+  SDL_RenderSetClipRect(r, nullptr);
+}
+
+void Backend::renderFrame() {
+  drawScene();
+  SDL_RenderPresent(renderer_.get());
+}
+
+Pixels Backend::capture() {
+  drawScene();
+  Pixels px;
+  SDL_GetRendererOutputSize(renderer_.get(), &px.width, &px.height);
+  px.argb.resize(std::size_t(px.width) * std::size_t(px.height));
+  if (SDL_RenderReadPixels(renderer_.get(), nullptr, SDL_PIXELFORMAT_ARGB8888, px.argb.data(), px.width * 4) != 0) {
+    platform_->console.print(std::string("Cannot read the frame back: ") + SDL_GetError());
+    px = Pixels{};
+  }
+  SDL_RenderPresent(renderer_.get());
+  return px;
+}
+
+bool Backend::savePng(const std::string& path) {
+  Pixels px = capture();
+  if (px.argb.empty()) return false;
+  std::error_code ec;
+  auto parent = std::filesystem::path(path).parent_path();
+  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+  SurfacePtr surface(SDL_CreateRGBSurfaceWithFormatFrom(px.argb.data(), px.width, px.height, 32, px.width * 4,
+                                                        SDL_PIXELFORMAT_ARGB8888));
+  if (!surface || IMG_SavePNG(surface.get(), path.c_str()) != 0) {
+    platform_->console.print("Cannot write " + path + ": " + SDL_GetError());
+    return false;
+  }
+  return true;
+}
+
+void Backend::drawImage(const std::string& path, const Rect& dst, float alpha) {
+  SDL_Texture* texture = images_.texture(path);
+  if (!texture) return;
+  SDL_SetTextureAlphaMod(texture, byte(alpha));
+  SDL_FRect out = toSdl(frameBox_.toOutput(dst));
+  SDL_RenderCopyF(renderer_.get(), texture, nullptr, &out);
+}
+
+void Backend::drawText(const std::string& text, const std::string& font, float size, Color color, const Rect& dst,
+                       float alpha) {
+  // Rendered at the output's own pixel size so letters stay sharp at any window size.
+  int pixelSize = std::max(1, int(std::lround(size * frameBox_.scale)));
+  SDL_Texture* texture = fonts_.render(font, pixelSize, text);
+  if (!texture) return;
+  SDL_SetTextureColorMod(texture, byte(color.r), byte(color.g), byte(color.b));
+  SDL_SetTextureAlphaMod(texture, byte(color.a * alpha));
+  SDL_FRect out = toSdl(frameBox_.toOutput(dst));
+  SDL_RenderCopyF(renderer_.get(), texture, nullptr, &out);
+}
+
+// A white disc with a soft one-pixel rim; its quarters are the rounded corners.
+SDL_Texture* Backend::disc(int radius) {
+  if (TexturePtr* t = discs_.find(radius)) return t->get();
+  int d = radius * 2;
+  SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, d, d, 32, SDL_PIXELFORMAT_ARGB8888));
+  if (!surface) return nullptr;
+  SDL_LockSurface(surface.get());
+  for (int y = 0; y < d; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
+    for (int x = 0; x < d; ++x) {
+      float dx = float(x) + 0.5f - float(radius), dy = float(y) + 0.5f - float(radius);
+      float coverage = std::clamp(float(radius) - std::sqrt(dx * dx + dy * dy) + 0.5f, 0.0f, 1.0f);
+      row[x] = (Uint32(byte(coverage)) << 24) | 0xFFFFFFu;
+    }
+  }
+  SDL_UnlockSurface(surface.get());
+  TexturePtr texture(SDL_CreateTextureFromSurface(renderer_.get(), surface.get()));
+  if (!texture) return nullptr;
+  SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
+  return discs_.insert(radius, std::move(texture)).get();
+}
+
+void Backend::fillRoundedRect(const Rect& dst, float radius, Color fill, float alpha) {
+  SDL_Renderer* r = renderer_.get();
+  Rect o = frameBox_.toOutput(dst);
+  // Whole pixels throughout, so the corners and the bands meet without seams or overlaps.
+  int left = int(std::lround(o.left)), top = int(std::lround(o.top));
+  int right = int(std::lround(o.right())), bottom = int(std::lround(o.bottom()));
+  int w = right - left, h = bottom - top;
+  if (w <= 0 || h <= 0) return;
+  int rad = std::min({int(std::lround(radius * frameBox_.scale)), w / 2, h / 2});
+  Uint8 a = byte(fill.a * alpha);
+  SDL_SetRenderDrawColor(r, byte(fill.r), byte(fill.g), byte(fill.b), a);
+  SDL_Texture* corner = rad > 0 ? disc(rad) : nullptr;
+  if (!corner) {
+    SDL_Rect all{left, top, w, h};
+    SDL_RenderFillRect(r, &all);
+    return;
+  }
+  SDL_SetTextureColorMod(corner, byte(fill.r), byte(fill.g), byte(fill.b));
+  SDL_SetTextureAlphaMod(corner, a);
+  const SDL_Rect quarters[4][2] = {
+      {{0, 0, rad, rad}, {left, top, rad, rad}},
+      {{rad, 0, rad, rad}, {right - rad, top, rad, rad}},
+      {{0, rad, rad, rad}, {left, bottom - rad, rad, rad}},
+      {{rad, rad, rad, rad}, {right - rad, bottom - rad, rad, rad}},
+  };
+  for (const auto& q : quarters) SDL_RenderCopy(r, corner, &q[0], &q[1]);
+  const SDL_Rect bands[3] = {
+      {left + rad, top, w - 2 * rad, h},
+      {left, top + rad, rad, h - 2 * rad},
+      {right - rad, top + rad, rad, h - 2 * rad},
+  };
+  for (const auto& b : bands)
+    if (b.w > 0 && b.h > 0) SDL_RenderFillRect(r, &b);
+}
+
+}  // namespace pf::sdl

@@ -1,0 +1,116 @@
+#pragma once
+// The real backend: one window and renderer, textures, fonts, the mixer and
+// the event pump, with the Platform on top. Content is letterboxed into the
+// window: scaled uniformly to fit, centred, black bars.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "desktop_system.h"
+#include "fonts.h"
+#include "images.h"
+#include "letterbox.h"
+#include "lru_cache.h"
+#include "mixer_audio.h"
+#include "platform/core/platform.h"
+#include "sdl_ptr.h"
+
+namespace pf::sdl {
+
+struct Options {
+  bool fullScreen = true;                     // desktop-sized; false gives a resizable window
+  int windowWidth = 1280, windowHeight = 800;  // when windowed
+  std::string title = "Pobbleton";
+  std::string resourceDir;   // empty: $POBBLETON_RESOURCES, else the tree the game was built from
+  std::string documentsDir;  // empty: SDL_GetPrefPath("Quillfern", "Pobbleton")
+  std::uint64_t seed = 1;
+  bool echoConsole = true;
+};
+
+// A frame read back from the renderer, in output pixels.
+struct Pixels {
+  struct Rgba {
+    std::uint8_t r = 0, g = 0, b = 0, a = 0;
+  };
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> argb;  // row by row, SDL_PIXELFORMAT_ARGB8888
+  Rgba at(int x, int y) const;       // black outside the frame
+};
+
+class Backend : public ResourceInfo, public RenderTarget {
+ public:
+  // Null, with a line on stderr, when SDL cannot give a window and renderer.
+  static std::unique_ptr<Backend> open(const Options& options);
+  ~Backend() override;
+  Backend(const Backend&) = delete;
+  Backend& operator=(const Backend&) = delete;
+
+  Platform& platform() { return *platform_; }
+  SDL_Window* window() const { return window_.get(); }
+  SDL_Renderer* renderer() const { return renderer_.get(); }
+  std::string rendererName() const;
+  MixerAudio& audio() { return audio_; }
+
+  // The paced loop at 30 frames per second until the window closes.
+  int run();
+  // The same loop, for at most `maxFrames` frames (negative: no limit), ending
+  // early once `done` returns true. Returns the number of frames run.
+  int runFrames(int maxFrames, const std::function<bool()>& done = {});
+  // One frame without pacing: events, `elapsed` ms of time, drawing.
+  // False once the window was closed.
+  bool frame(Ms elapsed);
+  bool pumpEvents();
+  void renderFrame();
+  void quit() { quit_ = true; }
+  bool quitting() const { return quit_; }
+
+  Letterbox letterbox() const;
+  // A window coordinate (as mouse events give it) in content units.
+  Point windowToContent(Point window) const;
+  // A content point in output pixels, as Pixels are indexed.
+  Point contentToOutput(Point content) const;
+
+  // Draws the current frame, reads it back, then presents it.
+  Pixels capture();
+  // capture() written as a PNG (parent directories made). False on failure.
+  bool savePng(const std::string& path);
+
+  // ResourceInfo
+  std::optional<Size> imageSize(const std::string& path) override { return images_.size(path); }
+  Size measureText(const std::string& font, float size, const std::string& text) override {
+    return fonts_.measure(font, size, text);
+  }
+  // RenderTarget
+  void drawImage(const std::string& path, const Rect& dst, float alpha) override;
+  void drawText(const std::string& text, const std::string& font, float size, Color color, const Rect& dst,
+                float alpha) override;
+  void fillRoundedRect(const Rect& dst, float radius, Color fill, float alpha) override;
+
+ private:
+  // Shuts SDL and its libraries down after every member below is gone.
+  struct Session {
+    ~Session();
+  };
+  Backend(WindowPtr window, RendererPtr renderer, const Options& options, std::string resourceDir);
+  void drawScene();
+  void handle(const SDL_Event& e);
+  void injectAtWindow(TouchPhase phase, Point window, long finger);
+  SDL_Texture* disc(int radius);
+
+  Session session_;
+  WindowPtr window_;
+  RendererPtr renderer_;
+  ImageCache images_;
+  FontBook fonts_;
+  LruCache<int, TexturePtr> discs_{32};
+  MixerAudio audio_;
+  DesktopSystem system_;
+  std::unique_ptr<Platform> platform_;
+  Letterbox frameBox_;  // the letterbox of the frame being drawn
+  bool quit_ = false;
+  bool mouseDown_ = false;
+};
+
+}  // namespace pf::sdl

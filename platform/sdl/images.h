@@ -1,0 +1,36 @@
+#pragma once
+// Image textures, one per path below the resource directory, loaded on first use
+// and kept for the life of the renderer (the game's image set is fixed).
+#include <map>
+#include <optional>
+#include <string>
+
+#include "platform/core/console.h"
+#include "platform/core/geometry.h"
+#include "sdl_ptr.h"
+
+namespace pf::sdl {
+
+class ImageCache {
+ public:
+  ImageCache(SDL_Renderer* renderer, std::string resourceDir) : renderer_(renderer), dir_(std::move(resourceDir)) {}
+  void setConsole(Console* console) { console_ = console; }
+
+  // The texture for `path`, or null (with one console line) if it cannot be loaded.
+  SDL_Texture* texture(const std::string& path);
+  std::optional<Size> size(const std::string& path);
+
+ private:
+  struct Entry {
+    TexturePtr texture;
+    Size size;
+  };
+  const Entry* load(const std::string& path);
+
+  SDL_Renderer* renderer_;
+  std::string dir_;
+  Console* console_ = nullptr;
+  std::map<std::string, std::optional<Entry>> entries_;  // nullopt: tried and failed
+};
+
+}  // namespace pf::sdl

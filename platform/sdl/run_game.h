@@ -1,0 +1,14 @@
+#pragma once
+// The game's entry: opens the window, hands the Platform to the game's start-up
+// (which sets the content size and shows the first scene), then runs the loop.
+#include <functional>
+
+#include "platform/core/platform.h"
+
+namespace pf::sdl {
+
+// "--window" opens a resizable 1280x800 window instead of full screen (for
+// development on the desktop). Returns the process exit code.
+int runGame(int argc, char** argv, const std::function<void(Platform&)>& startUp);
+
+}  // namespace pf::sdl
