@@ -5,13 +5,15 @@
 #include "app/startup.h"
 #include "platform/sdl/run_game.h"
 #include "screens/screens.h"
+#include "stages/colour/colour_stages.h"
 
 int main(int argc, char** argv) {
   std::unique_ptr<game::Game> pobbleton;
   return pf::sdl::runGame(argc, argv, [&pobbleton](pf::Platform& platform) {
     pobbleton = std::make_unique<game::Game>(platform);
     screens::registerScreens(*pobbleton);
-    // The stages register here: stages::registerColourStages(*pobbleton) and the other worlds.
+    stages::registerColourStages(*pobbleton);
+    // The other worlds register here.
     game::startUp(*pobbleton);
   });
 }
