@@ -281,11 +281,7 @@ bool Backend::savePng(const std::string& path) {
 }
 
 void Backend::drawImage(const std::string& path, const Rect& dst, float alpha) {
-  SDL_Texture* texture = images_.texture(path);
-  if (!texture) return;
-  SDL_SetTextureAlphaMod(texture, byte(alpha));
-  SDL_FRect out = toSdl(frameBox_.toOutput(dst));
-  SDL_RenderCopyF(renderer_.get(), texture, nullptr, &out);
+  images_.draw(path, toSdl(frameBox_.toOutput(dst)), alpha);
 }
 
 void Backend::drawText(const std::string& text, const std::string& font, float size, Color color, const Rect& dst,

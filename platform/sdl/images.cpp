@@ -1,5 +1,7 @@
 #include "images.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include <SDL_image.h>
@@ -19,16 +21,23 @@ const ImageCache::Entry* ImageCache::load(const std::string& path) {
     entries_[path] = std::nullopt;
     return nullptr;
   }
-  SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
   Size size{float(surface->w), float(surface->h)};
+  bool opaque = surface->format->Amask == 0 && SDL_HasColorKey(surface.get()) == SDL_FALSE;
   auto& slot = entries_[path];
-  slot = Entry{std::move(texture), size};
+  slot = Entry{std::move(texture), size, opaque};
   return &*slot;
 }
 
-SDL_Texture* ImageCache::texture(const std::string& path) {
+bool ImageCache::draw(const std::string& path, const SDL_FRect& dst, float alpha) {
   const Entry* e = load(path);
-  return e ? e->texture.get() : nullptr;
+  if (!e) return false;
+  SDL_Texture* t = e->texture.get();
+  Uint8 a = Uint8(std::lround(std::clamp(alpha, 0.0f, 1.0f) * 255));
+  // Blending an opaque picture (the backgrounds) costs much on the software renderer.
+  SDL_SetTextureBlendMode(t, e->opaque && a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_SetTextureAlphaMod(t, a);
+  SDL_RenderCopyF(renderer_, t, nullptr, &dst);
+  return true;
 }
 
 std::optional<Size> ImageCache::size(const std::string& path) {

@@ -16,14 +16,16 @@ class ImageCache {
   ImageCache(SDL_Renderer* renderer, std::string resourceDir) : renderer_(renderer), dir_(std::move(resourceDir)) {}
   void setConsole(Console* console) { console_ = console; }
 
-  // The texture for `path`, or null (with one console line) if it cannot be loaded.
-  SDL_Texture* texture(const std::string& path);
+  // Draws `path` into `dst` (output pixels) at `alpha`; false (with one console
+  // line, the first time) if it cannot be loaded.
+  bool draw(const std::string& path, const SDL_FRect& dst, float alpha);
   std::optional<Size> size(const std::string& path);
 
  private:
   struct Entry {
     TexturePtr texture;
     Size size;
+    bool opaque = false;  // no alpha channel: copied without blending unless faded
   };
   const Entry* load(const std::string& path);
 
