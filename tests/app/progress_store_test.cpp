@@ -180,6 +180,17 @@ TEST_F(ProgressStoreTest, CompletionWritesTheTextOneIntoItsOwnColumnOnly) {
   EXPECT_EQ(db->readRow().size(), 30u);
 }
 
+TEST(ShippedTemplate, StartsWithNothingCompletedAndTakesCompletions) {
+  TempDir documents;
+  pf::headless::Rig rig(POBBLETON_RESOURCE_DIR, documents.str());
+  auto db = ProgressStore::prepareAndOpen(rig.p());
+  game::ProgressRow row = db->readRow();
+  ASSERT_EQ(row.size(), 30u);
+  for (const auto& v : row) EXPECT_EQ(v.numeric(), 0);
+  db->markCompleted("40");
+  EXPECT_TRUE(db->isCompleted("40"));
+}
+
 TEST(ProgressColumns, ForLevelCodes) {
   struct Case {
     const char* code;
