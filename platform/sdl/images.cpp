@@ -8,7 +8,15 @@
 
 namespace pf::sdl {
 
-const ImageCache::Entry* ImageCache::load(const std::string& path) {
+ImageCache::ImageCache(SDL_Renderer* renderer, std::string resourceDir)
+    : renderer_(renderer), dir_(std::move(resourceDir)) {
+  // Scaling is the software renderer's big cost; a GPU scales for nothing.
+  SDL_RendererInfo info{};
+  keepScaledCopies_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) &&
+                      (info.flags & SDL_RENDERER_TARGETTEXTURE);
+}
+
+ImageCache::Entry* ImageCache::load(const std::string& path) {
   auto it = entries_.find(path);
   if (it != entries_.end()) return it->second ? &*it->second : nullptr;
   std::string full = (std::filesystem::path(dir_) / path).string();
@@ -24,20 +32,54 @@ const ImageCache::Entry* ImageCache::load(const std::string& path) {
   Size size{float(surface->w), float(surface->h)};
   bool opaque = surface->format->Amask == 0 && SDL_HasColorKey(surface.get()) == SDL_FALSE;
   auto& slot = entries_[path];
-  slot = Entry{std::move(texture), size, opaque};
+  slot.emplace();
+  slot->texture = std::move(texture);
+  slot->size = size;
+  slot->opaque = opaque;
   return &*slot;
 }
 
 bool ImageCache::draw(const std::string& path, const SDL_FRect& dst, float alpha) {
-  const Entry* e = load(path);
+  Entry* e = load(path);
   if (!e) return false;
   SDL_Texture* t = e->texture.get();
+  SDL_FRect at = dst;
+  int w = int(std::lround(dst.w)), h = int(std::lround(dst.h));
+  // A picture drawn at the same size two frames running (a background, a resting
+  // piece) is scaled once and then copied; one that is zooming is scaled each frame.
+  if (keepScaledCopies_ && (w != int(e->size.width) || h != int(e->size.height)) && w == e->lastW &&
+      h == e->lastH) {
+    if (SDL_Texture* copy = scaledCopy(*e, w, h)) {
+      t = copy;
+      at = SDL_FRect{std::round(dst.x), std::round(dst.y), float(w), float(h)};
+    }
+  }
+  e->lastW = w, e->lastH = h;
   Uint8 a = Uint8(std::lround(std::clamp(alpha, 0.0f, 1.0f) * 255));
   // Blending an opaque picture (the backgrounds) costs much on the software renderer.
   SDL_SetTextureBlendMode(t, e->opaque && a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_SetTextureAlphaMod(t, a);
-  SDL_RenderCopyF(renderer_, t, nullptr, &dst);
+  SDL_RenderCopyF(renderer_, t, nullptr, &at);
   return true;
+}
+
+SDL_Texture* ImageCache::scaledCopy(Entry& e, int w, int h) {
+  if (e.scaled && e.scaledW == w && e.scaledH == h) return e.scaled.get();
+  e.scaled.reset();
+  if (w <= 0 || h <= 0 || w > 8192 || h > 8192) return nullptr;
+  TexturePtr copy(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h));
+  if (!copy) return nullptr;
+  SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+  if (SDL_SetRenderTarget(renderer_, copy.get()) != 0) return nullptr;
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+  SDL_RenderClear(renderer_);
+  SDL_SetTextureBlendMode(e.texture.get(), SDL_BLENDMODE_NONE);
+  SDL_SetTextureAlphaMod(e.texture.get(), 255);
+  SDL_RenderCopy(renderer_, e.texture.get(), nullptr, nullptr);
+  SDL_SetRenderTarget(renderer_, previous);
+  e.scaled = std::move(copy);
+  e.scaledW = w, e.scaledH = h;
+  return e.scaled.get();
 }
 
 std::optional<Size> ImageCache::size(const std::string& path) {

@@ -13,7 +13,7 @@ namespace pf::sdl {
 
 class ImageCache {
  public:
-  ImageCache(SDL_Renderer* renderer, std::string resourceDir) : renderer_(renderer), dir_(std::move(resourceDir)) {}
+  ImageCache(SDL_Renderer* renderer, std::string resourceDir);
   void setConsole(Console* console) { console_ = console; }
 
   // Draws `path` into `dst` (output pixels) at `alpha`; false (with one console
@@ -26,12 +26,16 @@ class ImageCache {
     TexturePtr texture;
     Size size;
     bool opaque = false;  // no alpha channel: copied without blending unless faded
+    TexturePtr scaled;    // the picture already at the size it keeps being drawn at
+    int scaledW = 0, scaledH = 0, lastW = 0, lastH = 0;
   };
-  const Entry* load(const std::string& path);
+  Entry* load(const std::string& path);
+  SDL_Texture* scaledCopy(Entry& e, int w, int h);
 
   SDL_Renderer* renderer_;
   std::string dir_;
   Console* console_ = nullptr;
+  bool keepScaledCopies_ = false;
   std::map<std::string, std::optional<Entry>> entries_;  // nullopt: tried and failed
 };
 

@@ -153,34 +153,40 @@ TEST_F(SdlBackendTest, DrawsImagesTextAndRoundedRectsWhereTheyBelong) {
   ObjectId label = p().display.newText(root, "Hello", "Showcard Gothic", 80, Color{1, 1, 0, 1});
   p().display.find(label)->setPosition(400, 650);
 
-  Pixels frame = b().capture();
-  ASSERT_EQ(frame.width, 1000);
-  ASSERT_EQ(frame.height, 1000);
-  auto at = [&](float cx, float cy) {
-    Point o = b().contentToOutput(Point{cx, cy});
-    return frame.at(int(o.x), int(o.y));
-  };
-  struct Probe {
-    const char* what;
-    Point content;
-    int r, g, b;
-  };
-  const Probe probes[] = {
-      {"image centre", {200, 200}, 255, 0, 0},
-      {"image edge inside", {152, 178}, 255, 0, 0},
-      {"beside the image", {260, 200}, 0, 0, 0},
-      {"half-faded image", {200, 400}, 128, 0, 0},
-      {"scaled image, inside its doubled box", {640 + 60, 200 + 60}, 0, 255, 0},
-      {"rounded rect centre", {1000, 600}, 0, 0, 255},
-      {"rounded rect edge away from corners", {1000, 505}, 0, 0, 255},
-      {"rounded rect corner is cut", {853, 503}, 0, 0, 0},
-  };
-  for (const Probe& pr : probes) {
-    SCOPED_TRACE(pr.what);
-    Pixels::Rgba c = at(pr.content.x, pr.content.y);
-    EXPECT_NEAR(c.r, pr.r, 3);
-    EXPECT_NEAR(c.g, pr.g, 3);
-    EXPECT_NEAR(c.b, pr.b, 3);
+  Pixels frame;
+  // The second frame draws resting pictures from their scaled copies: same pixels.
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass == 0 ? "first frame" : "second frame");
+    frame = b().capture();
+    ASSERT_EQ(frame.width, 1000);
+    ASSERT_EQ(frame.height, 1000);
+    auto at = [&](float cx, float cy) {
+      Point o = b().contentToOutput(Point{cx, cy});
+      return frame.at(int(o.x), int(o.y));
+    };
+    struct Probe {
+      const char* what;
+      Point content;
+      int r, g, b;
+    };
+    const Probe probes[] = {
+        {"image centre", {200, 200}, 255, 0, 0},
+        {"image edge inside", {152, 178}, 255, 0, 0},
+        {"beside the image", {260, 200}, 0, 0, 0},
+        {"half-faded image", {200, 400}, 128, 0, 0},
+        {"scaled image, inside its doubled box", {640 + 60, 200 + 60}, 0, 255, 0},
+        {"scaled image, just outside that box", {640 + 70, 200}, 0, 0, 0},
+        {"rounded rect centre", {1000, 600}, 0, 0, 255},
+        {"rounded rect edge away from corners", {1000, 505}, 0, 0, 255},
+        {"rounded rect corner is cut", {853, 503}, 0, 0, 0},
+    };
+    for (const Probe& pr : probes) {
+      SCOPED_TRACE(pr.what);
+      Pixels::Rgba c = at(pr.content.x, pr.content.y);
+      EXPECT_NEAR(c.r, pr.r, 3);
+      EXPECT_NEAR(c.g, pr.g, 3);
+      EXPECT_NEAR(c.b, pr.b, 3);
+    }
   }
   // The bars stay black even with an object reaching into them.
   p().display.find(red)->setPosition(200, -10);
