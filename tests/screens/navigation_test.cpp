@@ -48,7 +48,9 @@ TEST(StageNavigation, EveryStageHasOneRowAndNoWorldIsCrossed) {
     EXPECT_EQ(levelTitle(r.levelCode), "LEVEL " + std::to_string(r.levelNumber));
     auto world = [](const std::string& stage) { return (std::stoi(stage.substr(5)) - 11) / 10; };
     for (const std::string& neighbour : {r.previous, r.next})
-      if (neighbour != "Menu") EXPECT_EQ(world(neighbour), world(r.stage)) << neighbour;
+      if (neighbour != "Menu") {
+        EXPECT_EQ(world(neighbour), world(r.stage)) << neighbour;
+      }
   }
 }
 

@@ -86,7 +86,9 @@ TEST_F(PauseScreenTest, BackAndHome) {
     r.tap(c.button);
     EXPECT_EQ(r.current(), c.after);
     EXPECT_EQ(r.rig.p().scenes.overlayName(), "");
-    if (r.current() == "Menu") EXPECT_EQ(r.rig.p().scenes.find(c.stage), nullptr) << "the menu destroys the stage";
+    if (r.current() == "Menu") {
+      EXPECT_EQ(r.rig.p().scenes.find(c.stage), nullptr) << "the menu destroys the stage";
+    }
   }
 }
 
