@@ -77,13 +77,30 @@ void pingPong(Platform& p, ObjectId id, int i, bool there) {
   p.scheduler.transition(id, t);
 }
 
+// The bare program draws the same first frame as our scene: the background, four
+// sprites and a card, so the pair measures what our layer adds, not the decoding.
 void BM_FirstFrame_BareSdl(benchmark::State& state) {
+  BenchAssets assets;
   std::optional<Bare> bare;
   for (auto _ : state) {
     bare.emplace();
+    SDL_Texture* bg = bare->load(assets.root / kBackground);
+    SDL_Texture* sprite = bare->load(assets.root / kSprite);
     SDL_SetRenderDrawColor(bare->renderer, 0, 0, 0, 255);
     SDL_RenderClear(bare->renderer);
+    SDL_RenderCopyF(bare->renderer, bg, nullptr, nullptr);
+    for (int i = 0; i < 4; ++i) {
+      SpritePose pose = poseAt(i, false);
+      SDL_SetTextureAlphaMod(sprite, Uint8(std::lround(pose.alpha * 255)));
+      SDL_FRect dst{pose.x - 100 * pose.scale, pose.y - 100 * pose.scale, 200 * pose.scale, 200 * pose.scale};
+      SDL_RenderCopyF(bare->renderer, sprite, nullptr, &dst);
+    }
+    SDL_SetRenderDrawColor(bare->renderer, 51, 128, 230, 255);
+    SDL_FRect card{490, 540, 300, 120};
+    SDL_RenderFillRectF(bare->renderer, &card);
     SDL_RenderPresent(bare->renderer);
+    SDL_DestroyTexture(sprite);
+    SDL_DestroyTexture(bg);
     state.PauseTiming();  // the teardown is not part of the time
     bare.reset();
     state.ResumeTiming();
