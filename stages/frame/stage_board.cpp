@@ -52,19 +52,23 @@ void StageFrame::buildWave() {
 
 // Takes the items of a wave out of play; their list entries stay, holding nothing.
 void StageFrame::removeWave(int wave) {
-  for (int i = 0; i < int(pieces_.size()); ++i) {
-    if (pieces_[i].wave != wave) continue;
-    mover_->grab(i);
-    clock_.cancel(pieces_[i].reDrift);
-    if (held_ == i) held_.reset();
-    p_.display.remove(pieces_[i].object);
-    pieces_[i].object = pf::ObjectId{};
-  }
+  for (int i = 0; i < int(pieces_.size()); ++i)
+    if (pieces_[i].wave == wave) takeOutOfPlay(i);
   for (auto& o : outlines_) {
     if (o.wave != wave) continue;
     p_.display.remove(o.object);
     o.object = pf::ObjectId{};
   }
+}
+
+// The piece stops, loses its pending re-drift and its image; its list entry
+// stays so that the indices of the others hold, but names no object any more.
+void StageFrame::takeOutOfPlay(int piece) {
+  mover_->grab(piece);
+  clock_.cancel(pieces_[piece].reDrift);
+  if (held_ == piece) held_.reset();
+  p_.display.remove(pieces_[piece].object);
+  pieces_[piece].object = pf::ObjectId{};
 }
 
 std::optional<StageFrame::ItemRef> StageFrame::makeItem(const ItemToken& token, int wave) {
@@ -276,6 +280,7 @@ void StageFrame::zoomEnd(int piece, int outline) {
   const StageParams& sp = script_.params;
   if (sp.hideMatchedPiece)
     if (auto* o = p_.display.find(pieces_[piece].object)) o->visible = false;
+  if (sp.removeMatchedPiece) takeOutOfPlay(piece);
   if (sp.outlineHidden == OutlineHidden::AtZoomEnd)
     if (auto* o = p_.display.find(outlines_[outline].object)) o->visible = false;
   layFill(pieces_[piece]);

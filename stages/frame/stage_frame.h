@@ -87,6 +87,7 @@ class StageFrame : public game::StageScene {
   // Board side.
   void buildWave();
   void removeWave(int wave);
+  void takeOutOfPlay(int piece);
   std::optional<ItemRef> makeItem(const ItemToken& token, int wave);
   void pulse(std::shared_ptr<Chain> chain, std::size_t k);
   void grown(std::shared_ptr<Chain> chain, std::size_t k);

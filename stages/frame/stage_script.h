@@ -105,6 +105,7 @@ struct StageParams {
   bool raisePauseButtonOnMatch = true;
   OutlineHidden outlineHidden = OutlineHidden::AtZoomStart;
   bool hideMatchedPiece = true;         // at the zoom end
+  bool removeMatchedPiece = false;      // at the zoom end, out of play: its list entry keeps no object
   std::vector<Raise> raiseAtZoomStart{Raise::Peek, Raise::OtherPieces, Raise::Outlines};
   std::vector<Raise> raiseAtZoomEnd{Raise::Peek, Raise::OtherPieces, Raise::Outlines};
   Fill fill = Fill::Piling;
