@@ -1,5 +1,7 @@
 #include "stages/colour/stage11.h"
 
+#include "stages/colour/colour_pools.h"
+
 namespace stages {
 
 using namespace frame;
@@ -23,7 +25,7 @@ StageScript stage11Script() {
   p.sceneName = "Stage11";
   p.levelCode = "1";
   p.slots = 1;
-  p.colourPool = {"blue", "red", "green", "yellow"};
+  p.colourPool = colours::four();
   p.outlineHeightFromPiece = true;
   p.chain = ChainStyle::Overlapping;
   p.removePreviousWave = true;
