@@ -7,6 +7,7 @@ namespace stages {
 
 frame::StageScript stage12Script();
 frame::StageScript stage13Script();
+frame::StageScript stage14Script();
 frame::StageScript stage18Script();
 
 // What the colour stages after the first share: the background inside the stage

@@ -2,6 +2,7 @@
 // first waves waiting for its partner. Stage12 shows outline B a wave before its
 // disc and then disc C before its outline, and takes matched discs off the board;
 // Stage13 the other way round, a disc first and then an outline.
+#include "stages/colour/colour_pools.h"
 #include "stages/colour/colour_scripts.h"
 
 namespace stages {
@@ -13,7 +14,7 @@ namespace {
 StageParams twin(const char* sceneName, const char* levelCode) {
   StageParams p = laterColourStage(sceneName, levelCode);
   p.slots = 2;
-  p.colourPool = {"blue", "red", "green", "yellow"};
+  p.colourPool = colours::four();
   p.chain = ChainStyle::Mixed;
   p.raiseAtZoomEnd = {Raise::Peek, Raise::Outlines, Raise::OtherPieces};
   return p;

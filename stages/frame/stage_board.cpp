@@ -20,23 +20,28 @@ void StageFrame::buildWave() {
 
   std::vector<ItemRef> refs;
   std::optional<std::uint64_t> lastDraw;
+  char lastLetter = 0;
   for (const ItemToken& token : w.items) {
     if (!letters_.count(token.letter)) {
-      if (undrawnRemoval_) pool_->remove(*undrawnRemoval_), undrawnRemoval_.reset();
+      if (undrawnRemoval_) pool_->remove(undrawnRemoval_->serial), undrawnRemoval_.reset();
       if (lastDraw) pool_->remove(*lastDraw);
       auto drawn = pool_->draw();
       lastDraw.reset();
       if (drawn) {
         letters_[token.letter] = drawn->colour;
         lastDraw = drawn->serial;
+        lastLetter = token.letter;
       }
     }
     auto ref = makeItem(token, wave);
     refs.push_back(ref ? *ref : ItemRef{token.kind, -1});
+    // A kept draw leaves once a later wave has made an item of its colour.
+    if (undrawnRemoval_ && undrawnRemoval_->letter == token.letter)
+      pool_->remove(undrawnRemoval_->serial), undrawnRemoval_.reset();
   }
   if (lastDraw) {
     if (w.keepLastDraw)
-      undrawnRemoval_ = lastDraw;
+      undrawnRemoval_ = KeptDraw{lastLetter, *lastDraw};
     else
       pool_->remove(*lastDraw);
   }
@@ -287,6 +292,7 @@ void StageFrame::zoomEnd(int piece, int outline) {
   if (sp.raisePauseButtonOnMatch) p_.display.toFront(pauseButton_);
   raise(sp.raiseAtZoomEnd, piece);
   advance(piece, outline);
+  if (clock_.isOpen()) raise(sp.raiseAfterDecision, piece);
 }
 
 int StageFrame::remainingCount() const {

@@ -130,7 +130,7 @@ void StageFrame::layFill(const Item& matched) {
   float width = sp.fill == Fill::Replacing ? W_ + W_ / 2 : W_ + W_ / 1.5f;
   lastFill_ = d.newImageWide(stageGroup_, game_.image(look_.fillImage(matched.colour)), width);
   d.find(lastFill_)->setPosition(W_ / 2, H_ / 2);
-  if (sp.fill == Fill::Replacing) d.toBack(lastFill_);
+  if (sp.fill == Fill::Replacing && sp.replacingFillToBack) d.toBack(lastFill_);
   if (sp.fill == Fill::Covering) d.toFront(pauseButton_);
 }
 

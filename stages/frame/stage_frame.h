@@ -118,7 +118,11 @@ class StageFrame : public game::StageScene {
   std::vector<Item> pieces_, outlines_;
   std::vector<std::vector<ItemRef>> built_;  // per wave built, aligned with Wave::items
   std::map<char, std::string> letters_;      // colour of each draw
-  std::optional<std::uint64_t> undrawnRemoval_;  // a kept draw, leaving before the next draw
+  struct KeptDraw {
+    char letter;
+    std::uint64_t serial;
+  };
+  std::optional<KeptDraw> undrawnRemoval_;  // a kept draw, leaving with its colour's next item or before the next draw
   int waveCounter_ = 0;
   bool dragLock_ = false;
   std::optional<int> held_;  // the piece the current touch began on

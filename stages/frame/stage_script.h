@@ -108,7 +108,9 @@ struct StageParams {
   bool removeMatchedPiece = false;      // at the zoom end, out of play: its list entry keeps no object
   std::vector<Raise> raiseAtZoomStart{Raise::Peek, Raise::OtherPieces, Raise::Outlines};
   std::vector<Raise> raiseAtZoomEnd{Raise::Peek, Raise::OtherPieces, Raise::Outlines};
+  std::vector<Raise> raiseAfterDecision{};  // a second restack, once the advance decision has run
   Fill fill = Fill::Piling;
+  bool replacingFillToBack = true;      // else laid on top, for the raises to lift the items over it
 
   std::vector<Step> defaultBranch{Step::DragLockOff, Step::CellBack};
 };

@@ -43,6 +43,7 @@ TEST_P(ColourPlayTest, FromTheStageMenuToLevelCompleteWritingItsColumnOnce) {
 INSTANTIATE_TEST_SUITE_P(Stages, ColourPlayTest,
                          ::testing::Values(PlayCase{"Stage12", "2", "Level12", "Level11", 12},
                                            PlayCase{"Stage13", "3", "Level13", "Level12", 13},
+                                           PlayCase{"Stage14", "4", "Level14", "Level13", 14},
                                            PlayCase{"Stage18", "8", "Level18", "Level17", 18}),
                          [](const auto& info) { return std::string(info.param.stage); });
 
