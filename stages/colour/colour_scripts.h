@@ -9,6 +9,8 @@ frame::StageScript stage12Script();
 frame::StageScript stage13Script();
 frame::StageScript stage14Script();
 frame::StageScript stage18Script();
+frame::StageScript stage19Script();
+frame::StageScript stage20Script();
 
 // What the colour stages after the first share: the background inside the stage
 // group, no drag lock, the pause button in front from the start, the wave counter

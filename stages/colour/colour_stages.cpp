@@ -18,7 +18,15 @@ void addScriptStage(game::Game& game, frame::StageScript (*script)()) {
 
 void registerColourStages(game::Game& game) {
   game.platform.scenes.add("Stage11", [&game] { return std::make_unique<Stage11>(game); });
-  for (auto script : {stage12Script, stage13Script, stage14Script, stage18Script}) addScriptStage(game, script);
+  for (auto script : {
+           stage12Script,
+           stage13Script,
+           stage14Script,
+           stage18Script,
+           stage19Script,
+           stage20Script,
+       })
+    addScriptStage(game, script);
 }
 
 }  // namespace stages

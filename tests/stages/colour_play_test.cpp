@@ -44,7 +44,9 @@ INSTANTIATE_TEST_SUITE_P(Stages, ColourPlayTest,
                          ::testing::Values(PlayCase{"Stage12", "2", "Level12", "Level11", 12},
                                            PlayCase{"Stage13", "3", "Level13", "Level12", 13},
                                            PlayCase{"Stage14", "4", "Level14", "Level13", 14},
-                                           PlayCase{"Stage18", "8", "Level18", "Level17", 18}),
+                                           PlayCase{"Stage18", "8", "Level18", "Level17", 18},
+                                           PlayCase{"Stage19", "9", "Level19", "Level18", 19},
+                                           PlayCase{"Stage20", "10", "Level20", "Level19", 20}),
                          [](const auto& info) { return std::string(info.param.stage); });
 
 }  // namespace

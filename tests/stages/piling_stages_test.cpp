@@ -1,4 +1,4 @@
-// What the piling stages share: a first wave whose outlines pulse before
+// What Stage18, Stage19 and Stage20 share: a first wave whose outlines pulse before
 // its discs, 400 ms an item, the discs drifting right from the activation, one fill
 // piled per match on the background, and the level title of the completed stage.
 #include <gtest/gtest.h>
@@ -19,6 +19,8 @@ struct PilingCase {
 
 const PilingCase kCases[] = {
     {"Stage18", "LEVEL 8", 6, 2, 8},
+    {"Stage19", "LEVEL 9", 2, 4, 6},
+    {"Stage20", "LEVEL 10", 4, 4, 7},
 };
 
 class PilingStageTest : public ::testing::TestWithParam<PilingCase> {

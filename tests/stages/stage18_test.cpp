@@ -15,23 +15,10 @@ using testing_support::StageRig;
 
 constexpr pf::Ms FirstActivation = 8 * 400;
 
-class Stage18Test : public ::testing::Test {
+class Stage18Test : public testing_support::LetteredStageTest {
  protected:
-  void SetUp() override {
-    r.open("Stage18");
-    r.rig.advance(FirstActivation);
-  }
-  frame::StageFrame& s() { return *r.stage("Stage18"); }
-  frame::DriftSlots& slots() { return dynamic_cast<frame::DriftSlots&>(s().mover()); }
-  const frame::Item& pieceItem(char letter) { return s().pieces()[std::size_t(child.pieceOf(letter))]; }
-  const frame::Item& outlineItem(char letter) { return s().outlines()[std::size_t(child.outlineOf(letter))]; }
-  pf::DisplayObject* pieceObject(char letter) { return r.object(pieceItem(letter).object); }
-  pf::DisplayObject* outlineObject(char letter) { return r.object(outlineItem(letter).object); }
-  // Matches disc X onto its outline and lets the decision run.
-  void match(char letter) {
-    ASSERT_TRUE(child.bring(letter)) << "disc " << letter;
-    r.rig.advance(600);
-  }
+  Stage18Test() : LetteredStageTest("Stage18", 18) {}
+  void SetUp() override { openAndWait(FirstActivation); }
   void playToWaveThree() {
     match('A');
     match('B');
@@ -42,9 +29,6 @@ class Stage18Test : public ::testing::Test {
   const std::vector<pf::Point>& freeCells() {
     return dynamic_cast<frame::FreeCellList&>(s().placement()).cells();
   }
-
-  StageRig r{18};
-  StageChild child{r, "Stage18"};
 };
 
 TEST_F(Stage18Test, OutlinesCToFWaitUntilBothFirstDiscsAreMatchedThenCAndDComeWithAColourBack) {

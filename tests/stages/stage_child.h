@@ -85,3 +85,40 @@ class StageChild {
 };
 
 }  // namespace testing_support
+
+namespace testing_support {
+
+// A stage opened by name whose items the test names by their draw letters.
+class LetteredStageTest : public ::testing::Test {
+ protected:
+  LetteredStageTest(std::string scene, std::uint64_t seed) : r(seed), child(r, scene), scene_(std::move(scene)) {}
+
+  void openAndWait(pf::Ms ms) {
+    r.open(scene_);
+    r.rig.advance(ms);
+  }
+  frame::StageFrame& s() { return *r.stage(scene_); }
+  frame::DriftSlots& slots() { return dynamic_cast<frame::DriftSlots&>(s().mover()); }
+  const frame::Item& pieceItem(char letter) { return s().pieces().at(std::size_t(child.pieceOf(letter))); }
+  const frame::Item& outlineItem(char letter) { return s().outlines().at(std::size_t(child.outlineOf(letter))); }
+  pf::DisplayObject* pieceObject(char letter) { return r.object(pieceItem(letter).object); }
+  pf::DisplayObject* outlineObject(char letter) { return r.object(outlineItem(letter).object); }
+  // Matches disc X onto its outline and lets the decision run.
+  void match(char letter) {
+    ASSERT_TRUE(child.bring(letter)) << "disc " << letter;
+    r.rig.advance(600);
+  }
+  // A tap on disc X: a wrong drop.
+  void tap(char letter) { r.rig.tap(r.centre(pieceItem(letter).object)); }
+  void pause() { r.tapButton(scene_, "PAUSE"); }
+  void resume() { r.tapButton("PauseScreen", "PLAY"); }
+  float farEdge(char letter) { return r.W() - pieceObject(letter)->width / 2; }
+
+  StageRig r;
+  StageChild child;
+
+ private:
+  std::string scene_;
+};
+
+}  // namespace testing_support
