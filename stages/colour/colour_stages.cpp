@@ -22,6 +22,7 @@ void registerColourStages(game::Game& game) {
            stage12Script,
            stage13Script,
            stage14Script,
+           stage15Script,
            stage18Script,
            stage19Script,
            stage20Script,

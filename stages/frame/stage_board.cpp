@@ -121,7 +121,8 @@ void StageFrame::pulse(std::shared_ptr<Chain> chain, std::size_t k) {
   const ItemRef ref = built_[chain->wave][chain->order[k].item];
   Item* item = itemAt(ref);
   pf::ObjectId object = item ? item->object : pf::ObjectId{};
-  p_.audio.play(game_.globals.sounds.showshapeAudio, game::channel::Pickup);
+  int popIns = chain->order[k].doublePopIn ? 2 : 1;
+  for (int n = 0; n < popIns; ++n) p_.audio.play(game_.globals.sounds.showshapeAudio, game::channel::Pickup);
   auto next = [this, chain, k] { grown(chain, k); };
   if (p_.display.alive(object)) {
     pf::Tween grow;
@@ -167,11 +168,14 @@ void StageFrame::activate(int wave) {
   const Wave& w = script_.waves[wave];
   const auto& refs = built_[wave];
   if (script_.params.dragLock) dragLock_ = false;
+  bool hasPieces = false;
   for (const ItemRef& ref : refs) {
     Item* item = itemAt(ref);
-    if (ref.kind == ItemKind::Piece && item && !item->matched && p_.display.alive(item->object))
-      giveHandler(ref.index);
+    if (ref.kind != ItemKind::Piece) continue;
+    hasPieces = true;
+    if (item && !item->matched && p_.display.alive(item->object)) giveHandler(ref.index);
   }
+  if (w.handlersToEveryPiece && hasPieces) giveEveryPlayablePieceAHandler();
   for (const HandOut& h : w.slots) {
     const ItemRef& ref = refs.at(h.item);
     Item* item = itemAt(ref);
@@ -188,6 +192,14 @@ void StageFrame::giveHandler(int piece) {
   pf::DisplayObject* o = p_.display.find(pieces_[piece].object);
   if (!o || o->onTouch) return;  // a piece never has two
   o->onTouch = [this, piece](const pf::TouchEvent& e) { return clock_.isOpen() && onTouch(piece, e); };
+}
+
+// Every visible piece that has not matched, pieces still in their intro included.
+void StageFrame::giveEveryPlayablePieceAHandler() {
+  for (int i = 0; i < int(pieces_.size()); ++i) {
+    const pf::DisplayObject* o = p_.display.find(pieces_[i].object);
+    if (o && o->visible && !pieces_[i].matched) giveHandler(i);
+  }
 }
 
 bool StageFrame::onTouch(int piece, const pf::TouchEvent& e) {
@@ -251,6 +263,7 @@ void StageFrame::match(int piece, int outline) {
   p_.touch.releaseFocus();
   held_.reset();
   if (sp.dragLock) dragLock_ = true;
+  if (sp.clearOutlineIdAtMatch) outlines_[outline].id.clear();
   disc->setPosition(target->x, target->y);
   p_.display.toFront(item.object);
   if (sp.raisePauseButtonOnMatch) p_.display.toFront(pauseButton_);
@@ -323,7 +336,8 @@ bool StageFrame::runSteps(const std::vector<Step>& steps, int piece, int outline
       case Step::BuildWave: buildWave(); break;
       case Step::DragLockOff: dragLock_ = false; break;
       case Step::CellBack:
-        if (auto* o = p_.display.find(outlines_[outline].object)) placement_->giveBack({o->x, o->y});
+        if (auto* o = p_.display.find(outlines_[outline].object))
+          placement_->giveBack({o->x + script_.params.cellBackShift.x, o->y + script_.params.cellBackShift.y});
         break;
       case Step::FillHidden:
         if (auto* f = p_.display.find(lastFill_)) f->visible = false;

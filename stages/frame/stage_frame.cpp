@@ -107,10 +107,7 @@ void StageFrame::pause() {
 void StageFrame::resumeGame() {
   if (p_.scenes.currentName() != name() || !clock_.isOpen()) return;
   p_.buttons.setEnabled(pauseButton_, true);
-  for (int i = 0; i < int(pieces_.size()); ++i) {
-    auto* o = p_.display.find(pieces_[i].object);
-    if (o && o->visible && !pieces_[i].matched) giveHandler(i);
-  }
+  giveEveryPlayablePieceAHandler();
   clock_.resumeAll();
   for (int c : {game::channel::Pickup, game::channel::Chime, game::channel::Voice}) p_.audio.resume(c);
 }

@@ -95,6 +95,7 @@ class StageFrame : public game::StageScene {
   Link linkOf(const Chain& chain, std::size_t k) const;
   void activate(int wave);
   void giveHandler(int piece);
+  void giveEveryPlayablePieceAHandler();
   bool onTouch(int piece, const pf::TouchEvent& e);
   std::optional<int> matchFor(int piece) const;
   void match(int piece, int outline);

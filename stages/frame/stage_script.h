@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/geometry.h"
 #include "platform/core/scheduler.h"
 
 namespace frame {
@@ -32,6 +33,7 @@ struct IntroStep {
   int item;                 // position in Wave::items
   Link link = Link::ByStyle;
   bool touchAtGrowEnd = false;  // the piece takes touches as its own grow ends
+  bool doublePopIn = false;     // the pop-in sound is started twice in a row
 };
 
 enum class HandOutForm { Always, IfFree, FirstFree };
@@ -53,6 +55,7 @@ struct Wave {
   std::vector<HandOut> slots{};     // hand-outs at activation, in order
   std::vector<int> cellsReturned{};   // items whose start cells go back at activation
   bool keepLastDraw = false;        // the wave's last colour stays in the pool until the next draw
+  bool handlersToEveryPiece = false;  // its activation gives every unmatched piece a handler, not only its own
 };
 
 // ---- Advance rows -----------------------------------------------------------
@@ -111,6 +114,9 @@ struct StageParams {
   std::vector<Raise> raiseAfterDecision{};  // a second restack, once the advance decision has run
   Fill fill = Fill::Piling;
   bool replacingFillToBack = true;      // else laid on top, for the raises to lift the items over it
+
+  bool clearOutlineIdAtMatch = false;   // a matched outline fits no other piece of its colour
+  pf::Point cellBackShift{0, 0};        // cell back gives the matched outline's centre moved by this
 
   std::vector<Step> defaultBranch{Step::DragLockOff, Step::CellBack};
 };
