@@ -9,6 +9,7 @@ frame::StageScript stage12Script();
 frame::StageScript stage13Script();
 frame::StageScript stage14Script();
 frame::StageScript stage15Script();
+frame::StageScript stage16Script();
 frame::StageScript stage18Script();
 frame::StageScript stage19Script();
 frame::StageScript stage20Script();

@@ -23,6 +23,7 @@ void registerColourStages(game::Game& game) {
            stage13Script,
            stage14Script,
            stage15Script,
+           stage16Script,
            stage18Script,
            stage19Script,
            stage20Script,

@@ -29,6 +29,7 @@ void StageFrame::buildWave() {
       lastDraw.reset();
       if (drawn) {
         letters_[token.letter] = drawn->colour;
+        latestDraw_ = drawn->colour;
         lastDraw = drawn->serial;
         lastLetter = token.letter;
       }
@@ -333,6 +334,9 @@ bool StageFrame::runSteps(const std::vector<Step>& steps, int piece, int outline
       case Step::Completion: completion(); return false;
       case Step::Peek: peek(); break;
       case Step::ColourBack: pool_->giveBack(pieces_[piece].colour); break;
+      case Step::LatestColourBack:
+        if (!latestDraw_.empty()) pool_->giveBack(latestDraw_);
+        break;
       case Step::BuildWave: buildWave(); break;
       case Step::DragLockOff: dragLock_ = false; break;
       case Step::CellBack:

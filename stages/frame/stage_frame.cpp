@@ -44,6 +44,7 @@ void StageFrame::build() {
   outlines_.clear();
   built_.clear();
   letters_.clear();
+  latestDraw_.clear();
   undrawnRemoval_.reset();
   held_.reset();
   dragLock_ = false;

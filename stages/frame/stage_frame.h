@@ -119,6 +119,7 @@ class StageFrame : public game::StageScene {
   std::vector<Item> pieces_, outlines_;
   std::vector<std::vector<ItemRef>> built_;  // per wave built, aligned with Wave::items
   std::map<char, std::string> letters_;      // colour of each draw
+  std::string latestDraw_;
   struct KeptDraw {
     char letter;
     std::uint64_t serial;

@@ -60,7 +60,16 @@ struct Wave {
 
 // ---- Advance rows -----------------------------------------------------------
 
-enum class Step { Completion, Peek, ColourBack, BuildWave, DragLockOff, CellBack, FillHidden };
+enum class Step {
+  Completion,
+  Peek,
+  ColourBack,        // the matched piece's colour back into the pool
+  BuildWave,
+  DragLockOff,
+  CellBack,
+  FillHidden,
+  LatestColourBack,  // the colour of the stage's latest draw back into the pool
+};
 
 // A row fits when every condition it states holds; the first that fits runs.
 struct AdvanceRow {

@@ -52,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(IntroCase{"Stage12", {0, 200, 600}, {800}, 800, {{1, 0}}},
                       IntroCase{"Stage13", {0, 200, 600}, {200, 800}, 800, {{1, 0}, {2, 1}}},
                       IntroCase{"Stage14", {0, 200, 400, 600, 800}, {200, 400, 600}, 1000, {{1, 2}, {2, 1}, {3, 0}}},
-                      IntroCase{"Stage15", {0, 100, 200}, {300, 300}, 300, {{1, 1}, {2, 0}}}),
+                      IntroCase{"Stage15", {0, 100, 200}, {300, 300}, 300, {{1, 1}, {2, 0}}},
+                      IntroCase{"Stage16", {0, 200, 400, 600, 800}, {200, 400, 600}, 1000, {{1, 2}, {2, 1}, {3, 0}}}),
     [](const auto& info) { return std::string(info.param.stage); });
 
 struct WaitingCase {
@@ -78,7 +79,8 @@ TEST_P(WaitingPieceTest, EveryReleaseOfAPieceWithoutItsOutlineIsAWrongDrop) {
 
 INSTANTIATE_TEST_SUITE_P(Stages, WaitingPieceTest,
                          ::testing::Values(WaitingCase{"Stage13", 1, 800}, WaitingCase{"Stage14", 2, 1000},
-                                           WaitingCase{"Stage15", 1, 300}),
+                                           WaitingCase{"Stage15", 1, 300},
+                                           WaitingCase{"Stage16", 2, 1000}),
                          [](const auto& info) { return std::string(info.param.stage); });
 
 }  // namespace
