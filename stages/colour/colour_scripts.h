@@ -10,6 +10,7 @@ frame::StageScript stage13Script();
 frame::StageScript stage14Script();
 frame::StageScript stage15Script();
 frame::StageScript stage16Script();
+frame::StageScript stage17Script();
 frame::StageScript stage18Script();
 frame::StageScript stage19Script();
 frame::StageScript stage20Script();

@@ -24,6 +24,7 @@ void registerColourStages(game::Game& game) {
            stage14Script,
            stage15Script,
            stage16Script,
+           stage17Script,
            stage18Script,
            stage19Script,
            stage20Script,

@@ -15,8 +15,26 @@ void StageFrame::buildWave() {
   int wave = int(built_.size());
   if (wave >= int(script_.waves.size())) return;
   const Wave& w = script_.waves[wave];
-  waveCounter_ += 1;
-  if (script_.params.removePreviousWave && wave > 0) removeWave(wave - 1);
+  const StageParams& sp = script_.params;
+  if (!sp.waveCounterAtActivation) waveCounter_ += 1;
+  if (sp.removePreviousWave && wave > 0) removeWave(wave - 1);
+
+  auto chain = std::make_shared<Chain>();
+  chain->wave = wave;
+  chain->order = w.intro;
+  if (chain->order.empty())
+    for (int i = 0; i < int(w.items.size()); ++i) chain->order.push_back({i});
+
+  if (sp.chain == ChainStyle::Timed) {
+    built_.emplace_back(w.items.size(), ItemRef{ItemKind::Piece, -1});
+    for (std::size_t k = 0; k < chain->order.size(); ++k) {
+      if (chain->order[k].at == 0)
+        placeTimed(chain, k);
+      else
+        clock_.after(Track::StageTimer, chain->order[k].at, [this, chain, k] { placeTimed(chain, k); });
+    }
+    return;
+  }
 
   std::vector<ItemRef> refs;
   std::optional<std::uint64_t> lastDraw;
@@ -25,11 +43,9 @@ void StageFrame::buildWave() {
     if (!letters_.count(token.letter)) {
       if (undrawnRemoval_) pool_->remove(undrawnRemoval_->serial), undrawnRemoval_.reset();
       if (lastDraw) pool_->remove(*lastDraw);
-      auto drawn = pool_->draw();
+      auto drawn = drawFor(token.letter);
       lastDraw.reset();
       if (drawn) {
-        letters_[token.letter] = drawn->colour;
-        latestDraw_ = drawn->colour;
         lastDraw = drawn->serial;
         lastLetter = token.letter;
       }
@@ -47,13 +63,29 @@ void StageFrame::buildWave() {
       pool_->remove(*lastDraw);
   }
   built_.push_back(refs);
-
-  auto chain = std::make_shared<Chain>();
-  chain->wave = wave;
-  chain->order = w.intro;
-  if (chain->order.empty())
-    for (int i = 0; i < int(w.items.size()); ++i) chain->order.push_back({i});
   if (!chain->order.empty()) pulse(chain, 0);
+}
+
+// A colour for a new letter; it stays in the pool until the caller removes it.
+std::optional<ColourPool::Draw> StageFrame::drawFor(char letter) {
+  auto drawn = pool_->draw();
+  if (drawn) {
+    letters_[letter] = drawn->colour;
+    latestDraw_ = drawn->colour;
+  }
+  return drawn;
+}
+
+// One step of a timed chain: a piece draws its colour, which leaves the pool at
+// once; the item pulses in; after the wave's last item the wave is activated.
+void StageFrame::placeTimed(std::shared_ptr<Chain> chain, std::size_t k) {
+  int item = chain->order[k].item;
+  const ItemToken& token = script_.waves[chain->wave].items[item];
+  if (!letters_.count(token.letter))
+    if (auto drawn = drawFor(token.letter)) pool_->remove(drawn->serial);
+  if (auto ref = makeItem(token, chain->wave)) built_[chain->wave][item] = *ref;
+  pulse(chain, k);
+  if (k + 1 == chain->order.size()) activate(chain->wave);
 }
 
 // Takes the items of a wave out of play; their list entries stay, holding nothing.
@@ -154,12 +186,14 @@ void StageFrame::grown(std::shared_ptr<Chain> chain, std::size_t k) {
   } else {
     clock_.after(Track::Intro, script_.params.introStep, next);
   }
+  if (script_.params.chain == ChainStyle::Timed) return;  // its timers place and activate
   bool last = k + 1 == chain->order.size();
   if (!last && linkOf(*chain, k + 1) == Link::AtShrinkStart) pulse(chain, k + 1);
   if (last && script_.params.chain != ChainStyle::Sequential) activate(chain->wave);
 }
 
 void StageFrame::shrunk(std::shared_ptr<Chain> chain, std::size_t k) {
+  if (script_.params.chain == ChainStyle::Timed) return;
   bool last = k + 1 == chain->order.size();
   if (!last && linkOf(*chain, k + 1) == Link::AfterShrink) pulse(chain, k + 1);
   if (last && script_.params.chain == ChainStyle::Sequential) activate(chain->wave);
@@ -169,6 +203,8 @@ void StageFrame::activate(int wave) {
   const Wave& w = script_.waves[wave];
   const auto& refs = built_[wave];
   if (script_.params.dragLock) dragLock_ = false;
+  if (script_.params.waveCounterAtActivation) waveCounter_ += 1;
+  wavesActive_ += 1;
   bool hasPieces = false;
   for (const ItemRef& ref : refs) {
     Item* item = itemAt(ref);
@@ -265,6 +301,7 @@ void StageFrame::match(int piece, int outline) {
   held_.reset();
   if (sp.dragLock) dragLock_ = true;
   if (sp.clearOutlineIdAtMatch) outlines_[outline].id.clear();
+  item.matchGrab = grabPosition_;  // kept with the match: a later grab moves the stage's own
   disc->setPosition(target->x, target->y);
   p_.display.toFront(item.object);
   if (sp.raisePauseButtonOnMatch) p_.display.toFront(pauseButton_);
@@ -322,6 +359,10 @@ void StageFrame::advance(int piece, int outline) {
     if (row.counter && *row.counter != waveCounter_) continue;
     if (row.remaining && *row.remaining != remaining) continue;
     if (row.poolEmpty && *row.poolEmpty != pool_->empty()) continue;
+    if (row.remainingAtMost && remaining > *row.remainingAtMost) continue;
+    if (row.wavesBuilt && *row.wavesBuilt != wavesBuilt()) continue;
+    bool allActive = wavesActive_ == int(script_.waves.size());
+    if (row.allWavesActive && *row.allWavesActive != allActive) continue;
     runSteps(row.steps, piece, outline);
     return;
   }
@@ -334,6 +375,7 @@ bool StageFrame::runSteps(const std::vector<Step>& steps, int piece, int outline
       case Step::Completion: completion(); return false;
       case Step::Peek: peek(); break;
       case Step::ColourBack: pool_->giveBack(pieces_[piece].colour); break;
+      case Step::GrabPositionBack: placement_->giveBack(pieces_[piece].matchGrab); break;
       case Step::LatestColourBack:
         if (!latestDraw_.empty()) pool_->giveBack(latestDraw_);
         break;

@@ -45,6 +45,7 @@ void StageFrame::build() {
   built_.clear();
   letters_.clear();
   latestDraw_.clear();
+  wavesActive_ = 0;
   undrawnRemoval_.reset();
   held_.reset();
   dragLock_ = false;

@@ -26,6 +26,7 @@ struct Item {
   pf::Point startCell;
   bool matched = false;
   pf::TimerHandle reDrift;
+  pf::Point matchGrab;  // where the touch that matched it began
 };
 
 class StageFrame : public game::StageScene {
@@ -89,6 +90,8 @@ class StageFrame : public game::StageScene {
   void removeWave(int wave);
   void takeOutOfPlay(int piece);
   std::optional<ItemRef> makeItem(const ItemToken& token, int wave);
+  std::optional<ColourPool::Draw> drawFor(char letter);
+  void placeTimed(std::shared_ptr<Chain> chain, std::size_t k);
   void pulse(std::shared_ptr<Chain> chain, std::size_t k);
   void grown(std::shared_ptr<Chain> chain, std::size_t k);
   void shrunk(std::shared_ptr<Chain> chain, std::size_t k);
@@ -120,6 +123,7 @@ class StageFrame : public game::StageScene {
   std::vector<std::vector<ItemRef>> built_;  // per wave built, aligned with Wave::items
   std::map<char, std::string> letters_;      // colour of each draw
   std::string latestDraw_;
+  int wavesActive_ = 0;
   struct KeptDraw {
     char letter;
     std::uint64_t serial;

@@ -34,6 +34,7 @@ struct IntroStep {
   Link link = Link::ByStyle;
   bool touchAtGrowEnd = false;  // the piece takes touches as its own grow ends
   bool doublePopIn = false;     // the pop-in sound is started twice in a row
+  pf::Ms at = 0;                // timed chain: when the item is placed, from the wave's start
 };
 
 enum class HandOutForm { Always, IfFree, FirstFree };
@@ -69,6 +70,7 @@ enum class Step {
   CellBack,
   FillHidden,
   LatestColourBack,  // the colour of the stage's latest draw back into the pool
+  GrabPositionBack,  // where the matched piece was picked up, into the free cell list
 };
 
 // A row fits when every condition it states holds; the first that fits runs.
@@ -76,6 +78,9 @@ struct AdvanceRow {
   std::optional<int> counter{};  // wave counter
   std::optional<int> remaining{};  // pieces still visible
   std::optional<bool> poolEmpty{}; // colour pool empty
+  std::optional<int> remainingAtMost{};
+  std::optional<int> wavesBuilt{};
+  std::optional<bool> allWavesActive{};  // every wave of the script built and activated
   std::vector<Step> steps{};
 };
 
@@ -83,7 +88,9 @@ struct AdvanceRow {
 
 enum class BuildOrder { BackgroundInView, BackgroundInStageGroup };
 enum class DriftVariant { HorizontalPieces, VerticalPieces };
-enum class ChainStyle { Sequential, Overlapping, Mixed };
+// Timed: each item is placed by its own timer and pulses at once; the wave is
+// activated right after its last item is placed.
+enum class ChainStyle { Sequential, Overlapping, Mixed, Timed };
 enum class OutlineHidden { AtZoomStart, AtZoomEnd, Never };
 enum class Raise { Peek, OtherPieces, Outlines };
 enum class Fill { Covering, Replacing, Piling };
@@ -109,6 +116,7 @@ struct StageParams {
   pf::Ms introStep = 200;
   ChainStyle chain = ChainStyle::Sequential;
   int waveCounterBase = 1;              // the counter before the first build; each build adds 1
+  bool waveCounterAtActivation = false; // the counter counts activations instead of builds
   bool removePreviousWave = false;      // a build first removes the items of the wave before
 
   // Match.

@@ -55,14 +55,24 @@ class ColourStageTest : public ::testing::Test {
     r.rig.release(to);
     return t;
   }
+  // Matches piece i on whatever outline fits it; returns the time of the match.
+  pf::Ms matchPiece(int i) {
+    auto j = outlineFor(i);
+    EXPECT_TRUE(j) << "piece " << i << " has an outline";
+    return j ? dragOnto(i, *j) : r.now();
+  }
+  const std::vector<pf::Point>& freeCells() {
+    return dynamic_cast<frame::FreeCellList&>(s->placement()).cells();
+  }
   // Drags the piece somewhere no outline is and lets go.
   void wrongDrop(int i) { r.rig.drag(r.centre(piece(i).object), {1, 1}); }
 
   // Plays on like a child who drops every playable piece on a fitting outline,
-  // until the stage has gone; false if it is still there after `limit` ms.
+  // until the stage has gone (and with it `s`); false if it is still there after `limit` ms.
   bool playToTheEnd(pf::Ms limit = 120000) {
     for (pf::Ms waited = 0; waited < limit; waited += 100) {
       if (r.p().scenes.currentName() != name) return true;
+      lastMatched = piecesMatched();
       for (int i = 0; i < int(s->pieces().size()); ++i) {
         if (piece(i).matched || !takesTouches(i) || !pieceObject(i)->visible) continue;
         if (auto j = outlineFor(i)) {
@@ -95,6 +105,7 @@ class ColourStageTest : public ::testing::Test {
   frame::StageFrame* s = nullptr;
   std::string name;
   pf::Ms opened = 0;
+  int lastMatched = 0;  // pieces matched when playToTheEnd last looked, before the stage went
 };
 
 }  // namespace testing_support

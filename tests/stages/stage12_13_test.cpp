@@ -12,9 +12,6 @@ using testing_support::ColourStageTest;
 
 class TwinStagesTest : public ColourStageTest {
  protected:
-  const std::vector<pf::Point>& freeCells() {
-    return dynamic_cast<frame::FreeCellList&>(s->placement()).cells();
-  }
   // Lower in the stage group means drawn beneath.
   int depth(pf::ObjectId id) {
     const auto& kids = r.object(s->stageGroup())->children;

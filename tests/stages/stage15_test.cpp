@@ -15,15 +15,6 @@ class Stage15Test : public ColourStageTest {
     openStage("Stage15");
     at(300);  // wave 1 active
   }
-  const std::vector<pf::Point>& freeCells() {
-    return dynamic_cast<frame::FreeCellList&>(s->placement()).cells();
-  }
-  // Matches piece i on whatever outline fits it; the decision comes 600 ms later.
-  pf::Ms matchPiece(int i) {
-    auto j = outlineFor(i);
-    EXPECT_TRUE(j) << "piece " << i << " has an outline";
-    return j ? dragOnto(i, *j) : r.now();
-  }
   std::vector<pf::Ms> popInsSince(pf::Ms from) {
     std::vector<pf::Ms> out;
     for (pf::Ms t : r.playTimes(game::channel::Pickup, testing_support::PopInSound))

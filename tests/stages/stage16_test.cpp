@@ -90,8 +90,12 @@ TEST_F(Stage16Test, OutlineFPulsesInOnceAndDiscsEAndFKeepTheirSlots) {
     if (t + opened >= built) since.push_back(t + opened - built);
   EXPECT_EQ(since, std::vector<pf::Ms>{0});
   for (int k = 1; k <= 4; ++k) {
-    if (slots().holder(k) == 4) EXPECT_EQ(slotOfE, k);
-    if (slots().holder(k) == 5) EXPECT_EQ(slotOfF, k);
+    if (slots().holder(k) == 4) {
+      EXPECT_EQ(slotOfE, k);
+    }
+    if (slots().holder(k) == 5) {
+      EXPECT_EQ(slotOfF, k);
+    }
   }
   std::size_t cells = freeCellCount();
   dragOnto(4, *outlineFor(4));
