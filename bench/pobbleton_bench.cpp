@@ -1,6 +1,8 @@
 // Our platform against a bare SDL2 program on the same software renderer at
 // 1280x800: (a) time to the first presented frame, (b) cost of one frame of
-// 40 sprites moving, scaling and fading. Prints each pair and its ratio.
+// 40 sprites moving, scaling and fading, (c) cost of one frame of a stage's
+// busiest moment: eight piled full-screen fills under ten drifting pieces.
+// Prints each pair, its ratio, and the resident memory after each side's run.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -12,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "bench_scene.h"
 #include "platform/sdl/backend.h"
@@ -67,15 +70,41 @@ void place(DisplayObject& o, const SpritePose& pose) {
   o.alpha = pose.alpha;
 }
 
+using PoseOf = SpritePose (*)(int, bool);
+
 // Back and forth between the two poses, one second a leg, for as long as it lives.
-void pingPong(Platform& p, ObjectId id, int i, bool there) {
-  SpritePose to = poseAt(i, there);
+void pingPong(Platform& p, ObjectId id, PoseOf pose, int i, bool there) {
+  SpritePose to = pose(i, there);
   Tween t;
   t.x = to.x, t.y = to.y, t.xScale = to.scale, t.yScale = to.scale, t.alpha = to.alpha;
   t.time = 1000;
-  t.onComplete = [&p, id, i, there] { pingPong(p, id, i, !there); };
+  t.onComplete = [&p, id, pose, i, there] { pingPong(p, id, pose, i, !there); };
   p.scheduler.transition(id, t);
 }
+
+// Sprites following `pose` from their first leg on, drawn above what is there.
+void addMovingSprites(Platform& p, PoseOf pose, int count) {
+  for (int i = 0; i < count; ++i) {
+    ObjectId id = p.display.newImage(p.display.root(), kSprite);
+    place(*p.display.find(id), pose(i, false));
+    pingPong(p, id, pose, i, true);
+  }
+}
+
+void drawBareSprite(Bare& bare, SDL_Texture* sprite, const SpritePose& pose) {
+  SDL_SetTextureAlphaMod(sprite, Uint8(std::lround(pose.alpha * 255)));
+  float half = 100 * pose.scale;
+  SDL_FRect dst{pose.x - half, pose.y - half, 2 * half, 2 * half};
+  SDL_RenderCopyF(bare.renderer, sprite, nullptr, &dst);
+}
+
+void drainEvents() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+  }
+}
+
+void noteMemory(benchmark::State& state) { state.counters["rss_MB"] = residentMb(); }
 
 // The bare program draws the same first frame as our scene: the background, four
 // sprites and a card, so the pair measures what our layer adds, not the decoding.
@@ -89,12 +118,7 @@ void BM_FirstFrame_BareSdl(benchmark::State& state) {
     SDL_SetRenderDrawColor(bare->renderer, 0, 0, 0, 255);
     SDL_RenderClear(bare->renderer);
     SDL_RenderCopyF(bare->renderer, bg, nullptr, nullptr);
-    for (int i = 0; i < 4; ++i) {
-      SpritePose pose = poseAt(i, false);
-      SDL_SetTextureAlphaMod(sprite, Uint8(std::lround(pose.alpha * 255)));
-      SDL_FRect dst{pose.x - 100 * pose.scale, pose.y - 100 * pose.scale, 200 * pose.scale, 200 * pose.scale};
-      SDL_RenderCopyF(bare->renderer, sprite, nullptr, &dst);
-    }
+    for (int i = 0; i < 4; ++i) drawBareSprite(*bare, sprite, poseAt(i, false));
     SDL_SetRenderDrawColor(bare->renderer, 51, 128, 230, 255);
     SDL_FRect card{490, 540, 300, 120};
     SDL_RenderFillRectF(bare->renderer, &card);
@@ -123,62 +147,79 @@ void BM_FirstFrame_OurScene(benchmark::State& state) {
   }
 }
 
-void BM_Frame40Sprites_BareSdl(benchmark::State& state) {
+// A plain SDL2 loop: the background, `fillCount` full-screen fills, then
+// `sprites` sprites following `pose`, every one drawn every frame.
+void runBareLoop(benchmark::State& state, PoseOf pose, int sprites, int fillCount) {
   BenchAssets assets;
   Bare bare;
   SDL_Texture* bg = bare.load(assets.root / kBackground);
   SDL_Texture* sprite = bare.load(assets.root / kSprite);
+  std::vector<SDL_Texture*> fills;
+  for (int i = 0; i < fillCount; ++i) fills.push_back(bare.load(assets.root / fillPath(i)));
+  const SDL_FRect fillRect{(kWidth - kFillSize) / 2, (kHeight - kFillSize) / 2, kFillSize, kFillSize};
   long t = 0;
   for (auto _ : state) {
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-    }
+    drainEvents();
     t += 33;
     SDL_SetRenderDrawColor(bare.renderer, 0, 0, 0, 255);
     SDL_RenderClear(bare.renderer);
-    SDL_SetTextureAlphaMod(bg, 255);
     SDL_RenderCopyF(bare.renderer, bg, nullptr, nullptr);
-    for (int i = 0; i < kSprites; ++i) {
-      long leg = t / 1000;
-      float k = float(t % 1000) / 1000;
-      SpritePose a = poseAt(i, leg % 2 == 1), b = poseAt(i, leg % 2 == 0);
-      float x = a.x + (b.x - a.x) * k, y = a.y + (b.y - a.y) * k;
-      float s = a.scale + (b.scale - a.scale) * k, alpha = a.alpha + (b.alpha - a.alpha) * k;
-      SDL_SetTextureAlphaMod(sprite, Uint8(std::lround(alpha * 255)));
-      SDL_FRect dst{x - 100 * s, y - 100 * s, 200 * s, 200 * s};
-      SDL_RenderCopyF(bare.renderer, sprite, nullptr, &dst);
-    }
+    for (SDL_Texture* fill : fills) SDL_RenderCopyF(bare.renderer, fill, nullptr, &fillRect);
+    for (int i = 0; i < sprites; ++i) drawBareSprite(bare, sprite, poseAtTime(pose, i, t));
     SDL_RenderPresent(bare.renderer);
   }
+  noteMemory(state);
+  for (SDL_Texture* fill : fills) SDL_DestroyTexture(fill);
   SDL_DestroyTexture(sprite);
   SDL_DestroyTexture(bg);
 }
+
+void BM_Frame40Sprites_BareSdl(benchmark::State& state) { runBareLoop(state, poseAt, kSprites, 0); }
 
 void BM_Frame40Sprites_OurDisplayTree(benchmark::State& state) {
   BenchAssets assets;
   auto backend = openOurs(assets);
   Platform& p = backend->platform();
   addBackground(p);
-  for (int i = 0; i < kSprites; ++i) {
-    ObjectId id = p.display.newImage(p.display.root(), kSprite);
-    place(*p.display.find(id), poseAt(i, false));
-    pingPong(p, id, i, true);
-  }
+  addMovingSprites(p, poseAt, kSprites);
   for (auto _ : state) backend->frame(33);
+  noteMemory(state);
+}
+
+void BM_FrameEightFills_BareSdl(benchmark::State& state) { runBareLoop(state, driftAt, kDrifters, kFills); }
+
+void BM_FrameEightFills_OurDisplayTree(benchmark::State& state) {
+  BenchAssets assets;
+  auto backend = openOurs(assets);
+  Platform& p = backend->platform();
+  addBackground(p);
+  for (int i = 0; i < kFills; ++i) {
+    ObjectId fill = p.display.newImage(p.display.root(), fillPath(i), kFillSize, kFillSize);
+    p.display.find(fill)->setPosition(kWidth / 2.0f, kHeight / 2.0f);
+  }
+  addMovingSprites(p, driftAt, kDrifters);
+  for (auto _ : state) backend->frame(33);
+  noteMemory(state);
 }
 
 BENCHMARK(BM_FirstFrame_BareSdl)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_FirstFrame_OurScene)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_Frame40Sprites_BareSdl)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_Frame40Sprites_OurDisplayTree)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_FrameEightFills_BareSdl)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_FrameEightFills_OurDisplayTree)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 // Keeps each benchmark's time per iteration so the pairs can be set side by side.
 class PairReporter : public benchmark::ConsoleReporter {
  public:
-  std::map<std::string, double> ms;
+  std::map<std::string, double> ms, residentMb;
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration) ms[r.run_name.function_name] = r.GetAdjustedRealTime();
+    for (const Run& r : runs) {
+      if (r.run_type != Run::RT_Iteration) continue;
+      ms[r.run_name.function_name] = r.GetAdjustedRealTime();
+      if (auto rss = r.counters.find("rss_MB"); rss != r.counters.end())
+        residentMb[r.run_name.function_name] = rss->second;
+    }
     ConsoleReporter::ReportRuns(runs);
   }
 };
@@ -186,8 +227,13 @@ class PairReporter : public benchmark::ConsoleReporter {
 void printPair(const PairReporter& r, const char* what, const std::string& bare, const std::string& ours) {
   auto b = r.ms.find(bare), o = r.ms.find(ours);
   if (b == r.ms.end() || o == r.ms.end() || b->second <= 0) return;
-  std::printf("%-36s bare %8.3f ms   ours %8.3f ms   ratio %.2f (aim <= 1.20)\n", what, b->second, o->second,
+  std::printf("%-36s bare %8.3f ms   ours %8.3f ms   ratio %.2f (aim <= 1.20)", what, b->second, o->second,
               o->second / b->second);
+  auto bm = r.residentMb.find(bare), om = r.residentMb.find(ours);
+  // Measured in one process: each side's figure includes what earlier runs left mapped.
+  if (bm != r.residentMb.end() && om != r.residentMb.end())
+    std::printf("   resident bare %.1f MB, ours %.1f MB", bm->second, om->second);
+  std::printf("\n");
 }
 
 }  // namespace
@@ -206,5 +252,7 @@ int main(int argc, char** argv) {
   pf::bench::printPair(reporter, "(a) first presented frame", "BM_FirstFrame_BareSdl", "BM_FirstFrame_OurScene");
   pf::bench::printPair(reporter, "(b) one frame, 40 sprites", "BM_Frame40Sprites_BareSdl",
                        "BM_Frame40Sprites_OurDisplayTree");
+  pf::bench::printPair(reporter, "(c) one frame, 8 fills, 10 drifting", "BM_FrameEightFills_BareSdl",
+                       "BM_FrameEightFills_OurDisplayTree");
   benchmark::Shutdown();
 }
