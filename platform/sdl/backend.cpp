@@ -35,10 +35,6 @@ std::string defaultDocumentsDir() {
   return dir;
 }
 
-Uint8 byte(float unit) { return Uint8(std::lround(std::clamp(unit, 0.0f, 1.0f) * 255)); }
-
-SDL_FRect toSdl(const Rect& r) { return SDL_FRect{r.left, r.top, r.width, r.height}; }
-
 // On a phone or tablet a GPU is always there. On the desktop the plain framebuffer
 // path (software renderer, no GL) is ten times cheaper where no GPU exists, and
 // holds 30 fps where one does; SDL_RENDER_DRIVER still picks another renderer.
@@ -98,6 +94,7 @@ std::unique_ptr<Backend> Backend::open(const Options& options) {
 Backend::Backend(WindowPtr window, RendererPtr renderer, const Options& options, std::string resourceDir)
     : window_(std::move(window)),
       renderer_(std::move(renderer)),
+      layer_(renderer_.get(), options.layerCache),
       images_(renderer_.get(), resourceDir),
       fonts_(renderer_.get(), resourceDir),
       audio_(resourceDir),
@@ -179,6 +176,11 @@ void Backend::handle(const SDL_Event& e) {
       mouseDown_ = false;
       injectAtWindow(TouchPhase::Ended, Point{float(e.button.x), float(e.button.y)}, kMouseFinger);
       break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      layer_.invalidate();
+      images_.dropScaledCopies();
+      break;
     default:
       if (audio_.eventType() != 0 && e.type == audio_.eventType()) audio_.deliver(e.user);
       break;
@@ -233,18 +235,16 @@ int Backend::run() {
 // --- drawing ---
 
 void Backend::drawScene() {
-  SDL_Renderer* r = renderer_.get();
   frameBox_ = letterbox();
-  SDL_RenderSetClipRect(r, nullptr);
-  SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-  SDL_RenderClear(r);
+  int width = 0, height = 0;
+  SDL_GetRendererOutputSize(renderer_.get(), &width, &height);
+  images_.beginFrame(width, height);
+  platform_->display.render(*this);
   // Clip to the content area so what slides off it never shows in the bars.
   Rect area = frameBox_.contentArea();
   SDL_Rect clip{int(std::lround(area.left)), int(std::lround(area.top)), int(std::lround(area.width)),
                 int(std::lround(area.height))};
-  SDL_RenderSetClipRect(r, &clip);
-  platform_->display.render(*this);
-  SDL_RenderSetClipRect(r, nullptr);
+  layer_.finish(frameBox_, clip, [this](const DrawCall& call) { paint(call); });
 }
 
 void Backend::renderFrame() {
@@ -278,79 +278,6 @@ bool Backend::savePng(const std::string& path) {
     return false;
   }
   return true;
-}
-
-void Backend::drawImage(const std::string& path, const Rect& dst, float alpha) {
-  images_.draw(path, toSdl(frameBox_.toOutput(dst)), alpha);
-}
-
-void Backend::drawText(const std::string& text, const std::string& font, float size, Color color, const Rect& dst,
-                       float alpha) {
-  // Rendered at the output's own pixel size so letters stay sharp at any window size.
-  int pixelSize = std::max(1, int(std::lround(size * frameBox_.scale)));
-  SDL_Texture* texture = fonts_.render(font, pixelSize, text);
-  if (!texture) return;
-  SDL_SetTextureColorMod(texture, byte(color.r), byte(color.g), byte(color.b));
-  SDL_SetTextureAlphaMod(texture, byte(color.a * alpha));
-  SDL_FRect out = toSdl(frameBox_.toOutput(dst));
-  SDL_RenderCopyF(renderer_.get(), texture, nullptr, &out);
-}
-
-// A white disc with a soft one-pixel rim; its quarters are the rounded corners.
-SDL_Texture* Backend::disc(int radius) {
-  if (TexturePtr* t = discs_.find(radius)) return t->get();
-  int d = radius * 2;
-  SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, d, d, 32, SDL_PIXELFORMAT_ARGB8888));
-  if (!surface) return nullptr;
-  SDL_LockSurface(surface.get());
-  for (int y = 0; y < d; ++y) {
-    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
-    for (int x = 0; x < d; ++x) {
-      float dx = float(x) + 0.5f - float(radius), dy = float(y) + 0.5f - float(radius);
-      float coverage = std::clamp(float(radius) - std::sqrt(dx * dx + dy * dy) + 0.5f, 0.0f, 1.0f);
-      row[x] = (Uint32(byte(coverage)) << 24) | 0xFFFFFFu;
-    }
-  }
-  SDL_UnlockSurface(surface.get());
-  TexturePtr texture(SDL_CreateTextureFromSurface(renderer_.get(), surface.get()));
-  if (!texture) return nullptr;
-  SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
-  return discs_.insert(radius, std::move(texture)).get();
-}
-
-void Backend::fillRoundedRect(const Rect& dst, float radius, Color fill, float alpha) {
-  SDL_Renderer* r = renderer_.get();
-  Rect o = frameBox_.toOutput(dst);
-  // Whole pixels throughout, so the corners and the bands meet without seams or overlaps.
-  int left = int(std::lround(o.left)), top = int(std::lround(o.top));
-  int right = int(std::lround(o.right())), bottom = int(std::lround(o.bottom()));
-  int w = right - left, h = bottom - top;
-  if (w <= 0 || h <= 0) return;
-  int rad = std::min({int(std::lround(radius * frameBox_.scale)), w / 2, h / 2});
-  Uint8 a = byte(fill.a * alpha);
-  SDL_SetRenderDrawColor(r, byte(fill.r), byte(fill.g), byte(fill.b), a);
-  SDL_Texture* corner = rad > 0 ? disc(rad) : nullptr;
-  if (!corner) {
-    SDL_Rect all{left, top, w, h};
-    SDL_RenderFillRect(r, &all);
-    return;
-  }
-  SDL_SetTextureColorMod(corner, byte(fill.r), byte(fill.g), byte(fill.b));
-  SDL_SetTextureAlphaMod(corner, a);
-  const SDL_Rect quarters[4][2] = {
-      {{0, 0, rad, rad}, {left, top, rad, rad}},
-      {{rad, 0, rad, rad}, {right - rad, top, rad, rad}},
-      {{0, rad, rad, rad}, {left, bottom - rad, rad, rad}},
-      {{rad, rad, rad, rad}, {right - rad, bottom - rad, rad, rad}},
-  };
-  for (const auto& q : quarters) SDL_RenderCopy(r, corner, &q[0], &q[1]);
-  const SDL_Rect bands[3] = {
-      {left + rad, top, w - 2 * rad, h},
-      {left, top + rad, rad, h - 2 * rad},
-      {right - rad, top + rad, rad, h - 2 * rad},
-  };
-  for (const auto& b : bands)
-    if (b.w > 0 && b.h > 0) SDL_RenderFillRect(r, &b);
 }
 
 }  // namespace pf::sdl

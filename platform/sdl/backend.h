@@ -11,6 +11,7 @@
 #include "desktop_system.h"
 #include "fonts.h"
 #include "images.h"
+#include "layer_cache.h"
 #include "letterbox.h"
 #include "lru_cache.h"
 #include "mixer_audio.h"
@@ -27,6 +28,9 @@ struct Options {
   std::string documentsDir;  // empty: SDL_GetPrefPath("Quillfern", "Pobbleton")
   std::uint64_t seed = 1;
   bool echoConsole = true;
+  // Draw the unchanging bottom of the frame once into a texture (where the
+  // renderer can); off draws every call every frame, for comparison.
+  bool layerCache = true;
 };
 
 // A frame read back from the renderer, in output pixels.
@@ -76,13 +80,15 @@ class Backend : public ResourceInfo, public RenderTarget {
   Pixels capture();
   // capture() written as a PNG (parent directories made). False on failure.
   bool savePng(const std::string& path);
+  // How many of the last frame's draw calls were copied from the layer cache.
+  std::size_t layeredCalls() const { return layer_.layeredCalls(); }
 
   // ResourceInfo
   std::optional<Size> imageSize(const std::string& path) override { return images_.size(path); }
   Size measureText(const std::string& font, float size, const std::string& text) override {
     return fonts_.measure(font, size, text);
   }
-  // RenderTarget
+  // RenderTarget: calls are recorded, and drawn when the frame ends.
   void drawImage(const std::string& path, const Rect& dst, float alpha) override;
   void drawText(const std::string& text, const std::string& font, float size, Color color, const Rect& dst,
                 float alpha) override;
@@ -95,6 +101,10 @@ class Backend : public ResourceInfo, public RenderTarget {
   };
   Backend(WindowPtr window, RendererPtr renderer, const Options& options, std::string resourceDir);
   void drawScene();
+  void paint(const DrawCall& call);
+  void paintImage(const DrawCall& call);
+  void paintText(const DrawCall& call);
+  void paintRoundedRect(const DrawCall& call);
   void handle(const SDL_Event& e);
   void injectAtWindow(TouchPhase phase, Point window, long finger);
   SDL_Texture* disc(int radius);
@@ -102,6 +112,7 @@ class Backend : public ResourceInfo, public RenderTarget {
   Session session_;
   WindowPtr window_;
   RendererPtr renderer_;
+  LayerCache layer_;
   ImageCache images_;
   FontBook fonts_;
   LruCache<int, TexturePtr> discs_{32};

@@ -55,6 +55,7 @@ bool ImageCache::draw(const std::string& path, const SDL_FRect& dst, float alpha
     }
   }
   e->lastW = w, e->lastH = h;
+  e->lastDrawn = frame_;
   Uint8 a = Uint8(std::lround(std::clamp(alpha, 0.0f, 1.0f) * 255));
   // Blending an opaque picture (the backgrounds) costs much on the software renderer.
   SDL_SetTextureBlendMode(t, e->opaque && a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -63,13 +64,50 @@ bool ImageCache::draw(const std::string& path, const SDL_FRect& dst, float alpha
   return true;
 }
 
+void ImageCache::beginFrame(int outputWidth, int outputHeight) {
+  ++frame_;
+  outputWidth_ = outputWidth, outputHeight_ = outputHeight;
+}
+
+void ImageCache::dropScaledCopies() {
+  for (auto& [path, entry] : entries_)
+    if (entry) dropScaledCopy(*entry);
+}
+
+void ImageCache::dropScaledCopy(Entry& e) {
+  if (e.scaled) scaledPixels_ -= long(e.scaledW) * e.scaledH;
+  e.scaled.reset();
+  e.scaledW = e.scaledH = 0;
+}
+
+// Frees the copies drawn longest ago, never one drawn this frame (two pictures
+// drawn every frame must not keep pushing each other out).
+bool ImageCache::makeRoomFor(long pixels) {
+  const long budget = long(outputWidth_) * outputHeight_;
+  while (scaledPixels_ + pixels > budget) {
+    Entry* oldest = nullptr;
+    for (auto& [path, entry] : entries_)
+      if (entry && entry->scaled && entry->lastDrawn < frame_ && (!oldest || entry->lastDrawn < oldest->lastDrawn))
+        oldest = &*entry;
+    if (!oldest) return false;
+    dropScaledCopy(*oldest);
+  }
+  return true;
+}
+
 SDL_Texture* ImageCache::scaledCopy(Entry& e, int w, int h) {
   if (e.scaled && e.scaledW == w && e.scaledH == h) return e.scaled.get();
-  e.scaled.reset();
-  if (w <= 0 || h <= 0 || w > 8192 || h > 8192) return nullptr;
+  dropScaledCopy(e);
+  // Bigger than the output it would mostly lie outside the frame; the layer
+  // cache is what spares redrawing such pictures.
+  if (w <= 0 || h <= 0 || w > outputWidth_ || h > outputHeight_ || !makeRoomFor(long(w) * h)) return nullptr;
   TexturePtr copy(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h));
   if (!copy) return nullptr;
+  // Switching targets forgets the clip; the frame being drawn needs it back.
   SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+  SDL_Rect clip{};
+  SDL_RenderGetClipRect(renderer_, &clip);
+  bool clipped = SDL_RenderIsClipEnabled(renderer_);
   if (SDL_SetRenderTarget(renderer_, copy.get()) != 0) return nullptr;
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
   SDL_RenderClear(renderer_);
@@ -77,8 +115,10 @@ SDL_Texture* ImageCache::scaledCopy(Entry& e, int w, int h) {
   SDL_SetTextureAlphaMod(e.texture.get(), 255);
   SDL_RenderCopy(renderer_, e.texture.get(), nullptr, nullptr);
   SDL_SetRenderTarget(renderer_, previous);
+  SDL_RenderSetClipRect(renderer_, clipped ? &clip : nullptr);
   e.scaled = std::move(copy);
   e.scaledW = w, e.scaledH = h;
+  scaledPixels_ += long(w) * h;
   return e.scaled.get();
 }
 

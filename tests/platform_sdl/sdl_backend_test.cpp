@@ -4,29 +4,13 @@
 #include <filesystem>
 #include <vector>
 
+#include "opened_backend.h"
 #include "platform/sdl/backend.h"
-#include "test_assets.h"
 
 namespace pf::sdl {
 namespace {
 
-using test::TestAssets;
-
-struct Opened {
-  TestAssets assets;
-  std::unique_ptr<Backend> backend;
-  Opened(const std::string& name, int w, int h) : assets(name) {
-    Options o;
-    o.fullScreen = false;
-    o.windowWidth = w;
-    o.windowHeight = h;
-    o.resourceDir = assets.root.string();
-    o.documentsDir = assets.documents.string();
-    o.echoConsole = false;
-    backend = Backend::open(o);
-  }
-  Platform& p() { return backend->platform(); }
-};
+using Opened = test::OpenedBackend;
 
 TEST(SdlLetterbox, FitsCentresAndMapsBack) {
   struct Case {

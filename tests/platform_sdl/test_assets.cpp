@@ -56,6 +56,42 @@ bool writePng(const fs::path& path, int w, int h, unsigned rgb) {
   return ok;
 }
 
+namespace {
+
+// A surface of `w` by `h` pixels, each coloured by `argb(x, y)`, saved as a PNG.
+template <class Argb>
+bool writeComputedPng(const fs::path& path, int w, int h, Argb argb) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return false;
+  SDL_LockSurface(s);
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < w; ++x) row[x] = argb(x, y);
+  }
+  SDL_UnlockSurface(s);
+  bool ok = IMG_SavePNG(s, path.string().c_str()) == 0;
+  SDL_FreeSurface(s);
+  return ok;
+}
+
+}  // namespace
+
+bool writeDisc(const fs::path& path, int size, unsigned rgb) {
+  float centre = float(size) / 2 - 0.5f, radius = float(size) / 2;
+  return writeComputedPng(path, size, size, [&](int x, int y) {
+    float edge = radius - std::hypot(float(x) - centre, float(y) - centre);
+    float coverage = std::fmin(1.0f, std::fmax(0.0f, edge / 3));  // three pixels of soft edge
+    return (std::uint32_t(std::lround(coverage * 255)) << 24) | rgb;
+  });
+}
+
+bool writeGradient(const fs::path& path, int w, int h) {
+  return writeComputedPng(path, w, h, [&](int x, int y) {
+    return 0xFF000000u | (std::uint32_t(x * 255 / w) << 16) | (std::uint32_t(y * 255 / h) << 8) |
+           std::uint32_t((x + y) % 256);
+  });
+}
+
 bool writeWav(const fs::path& path, int ms) {
   const std::uint32_t rate = 22050, samples = rate * std::uint32_t(ms) / 1000;
   std::ofstream out(path, std::ios::binary);

@@ -21,6 +21,11 @@ struct TestAssets {
 
 // A PNG of one colour (0xRRGGBB), `w` by `h` pixels, written with SDL_image.
 bool writePng(const std::filesystem::path& path, int w, int h, unsigned rgb);
+// A disc `size` across of one colour (0xRRGGBB) with a soft edge, clear around it.
+bool writeDisc(const std::filesystem::path& path, int size, unsigned rgb);
+// An opaque picture whose colour changes across and down, so any shift or
+// stretch shows in its pixels.
+bool writeGradient(const std::filesystem::path& path, int w, int h);
 // A mono 16-bit WAV of a tone lasting `ms`.
 bool writeWav(const std::filesystem::path& path, int ms);
 

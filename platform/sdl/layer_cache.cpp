@@ -1,0 +1,107 @@
+#include "layer_cache.h"
+
+#include <algorithm>
+
+namespace pf::sdl {
+
+namespace {
+
+// A call covering a quarter of the content area costs at least a quarter of
+// the layer's plain copy to draw; only such calls make the layer pay. The
+// layer ends with the last of them: small pieces above it are cheap to draw,
+// and one resting there for a moment would throw the layer away as it moves on.
+bool paintsMuch(const DrawCall& call, const Letterbox& box, const SDL_Rect& clip) {
+  Rect o = box.toOutput(call.dst);
+  float w = std::min(o.right(), float(clip.x + clip.w)) - std::max(o.left, float(clip.x));
+  float h = std::min(o.bottom(), float(clip.y + clip.h)) - std::max(o.top, float(clip.y));
+  return w > 0 && h > 0 && w * h * 4 >= float(clip.w) * float(clip.h);
+}
+
+bool sameBox(const Letterbox& a, const Letterbox& b) {
+  return a.scale == b.scale && a.offsetX == b.offsetX && a.offsetY == b.offsetY &&
+         a.contentWidth == b.contentWidth && a.contentHeight == b.contentHeight;
+}
+
+}  // namespace
+
+LayerCache::LayerCache(SDL_Renderer* renderer, bool enabled) : renderer_(renderer) {
+  SDL_RendererInfo info{};
+  enabled_ = enabled && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_TARGETTEXTURE);
+}
+
+std::size_t LayerCache::stablePrefix() const {
+  auto differ = std::mismatch(calls_.begin(), calls_.end(), previous_.begin(), previous_.end());
+  return std::size_t(differ.first - calls_.begin());
+}
+
+std::size_t LayerCache::layerEnd(std::size_t stable, const Letterbox& box, const SDL_Rect& clip) const {
+  for (std::size_t end = stable; end > 0; --end)
+    if (paintsMuch(calls_[end - 1], box, clip)) return end;
+  return 0;
+}
+
+void LayerCache::finish(const Letterbox& box, const SDL_Rect& clip, const Paint& paint) {
+  // Only calls that were the same last frame go into the layer: a zooming fill
+  // joins it once it rests, and a new scene's bottom once it has shown twice.
+  std::size_t stable = enabled_ ? stablePrefix() : 0;
+  if (layered_ > stable || !sameBox(box, layerBox_)) layered_ = 0;
+  layerBox_ = box;
+  std::size_t end = layerEnd(stable, box, clip);
+  if (end > layered_ && !extendLayer(end, clip, paint)) layered_ = 0;
+
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  if (layered_ > 0) {
+    SDL_RenderCopy(renderer_, texture_.get(), nullptr, nullptr);  // bars included, no blending
+  } else {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+  }
+  SDL_RenderSetClipRect(renderer_, &clip);
+  for (std::size_t i = layered_; i < calls_.size(); ++i) paint(calls_[i]);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  previous_.swap(calls_);
+  calls_.clear();
+}
+
+// Draws calls_[layered_, end) into the layer, on top of what it holds.
+bool LayerCache::extendLayer(std::size_t end, const SDL_Rect& clip, const Paint& paint) {
+  int width = 0, height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  if (layered_ == 0 && !makeTexture(width, height)) return false;
+  SDL_Texture* frameTarget = SDL_GetRenderTarget(renderer_);
+  if (SDL_SetRenderTarget(renderer_, texture_.get()) != 0) return false;
+  if (layered_ == 0) {
+    // The layer is the bottom of the frame, so it starts as the frame does: opaque black.
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+  }
+  SDL_RenderSetClipRect(renderer_, &clip);
+  for (std::size_t i = layered_; i < end; ++i) paint(calls_[i]);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetRenderTarget(renderer_, frameTarget);
+  layered_ = end;
+  return true;
+}
+
+bool LayerCache::makeTexture(int width, int height) {
+  if (texture_ && textureWidth_ == width && textureHeight_ == height) return true;
+  texture_.reset();
+  // The window's own format: the layer then blends exactly as the window does
+  // and its copy is a plain one.
+  Uint32 windowFormat = SDL_GetWindowPixelFormat(SDL_RenderGetWindow(renderer_));
+  for (Uint32 format : {windowFormat, Uint32(SDL_PIXELFORMAT_ARGB8888)}) {
+    if (format == SDL_PIXELFORMAT_UNKNOWN || width <= 0 || height <= 0) continue;
+    texture_.reset(SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, width, height));
+    if (texture_) break;
+  }
+  if (!texture_) {
+    enabled_ = false;  // no retrying every frame; the frame is drawn whole instead
+    return false;
+  }
+  SDL_SetTextureBlendMode(texture_.get(), SDL_BLENDMODE_NONE);
+  textureWidth_ = width, textureHeight_ = height;
+  return true;
+}
+
+}  // namespace pf::sdl
