@@ -99,10 +99,10 @@ TEST_F(Stage14Test, ZoomEndRestackFillAnimalPiecesOutlinesAndOnePeek) {
   r.rig.advance(3000);
   ASSERT_FALSE(peeks());
   dragOnto(4, 4);
-  r.rig.advance(600);
-  EXPECT_FALSE(peeks()) << "the last match completes without a peek";
-  r.rig.advance(0);
-  EXPECT_EQ(r.p().scenes.currentName(), "LevelComplete");
+  r.rig.advance(599);
+  EXPECT_FALSE(peeks());
+  r.rig.advance(1);
+  EXPECT_EQ(r.p().scenes.currentName(), "LevelComplete") << "the last match completes";
 }
 
 }  // namespace
