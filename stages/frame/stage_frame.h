@@ -46,6 +46,7 @@ class StageFrame : public game::StageScene {
   bool dragLocked() const { return dragLock_; }
   int waveCounter() const { return waveCounter_; }
   int wavesBuilt() const { return int(built_.size()); }
+  int wavesScripted() const { return int(script_.waves.size()); }
   pf::ObjectId pauseButton() const { return pauseButton_; }
   pf::ObjectId stageGroup() const { return stageGroup_; }
   pf::ObjectId background() const { return background_; }
