@@ -44,6 +44,7 @@ bool ImageCache::draw(const std::string& path, const SDL_FRect& dst, float alpha
   if (!e) return false;
   SDL_Texture* t = e->texture.get();
   SDL_FRect at = dst;
+  std::optional<SDL_Rect> part;
   int w = int(std::lround(dst.w)), h = int(std::lround(dst.h));
   // A picture drawn at the same size two frames running (a background, a resting
   // piece) is scaled once and then copied; one that is zooming is scaled each frame.
@@ -54,14 +55,40 @@ bool ImageCache::draw(const std::string& path, const SDL_FRect& dst, float alpha
       at = SDL_FRect{std::round(dst.x), std::round(dst.y), float(w), float(h)};
     }
   }
+  if (keepScaledCopies_ && t == e->texture.get()) {
+    part = visiblePart(*e, at);
+    if (part && part->w <= 0) return true;  // wholly outside: nothing to scale
+  }
   e->lastW = w, e->lastH = h;
   e->lastDrawn = frame_;
   Uint8 a = Uint8(std::lround(std::clamp(alpha, 0.0f, 1.0f) * 255));
   // Blending an opaque picture (the backgrounds) costs much on the software renderer.
   SDL_SetTextureBlendMode(t, e->opaque && a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_SetTextureAlphaMod(t, a);
-  SDL_RenderCopyF(renderer_, t, nullptr, &at);
+  SDL_RenderCopyF(renderer_, t, part ? &*part : nullptr, &at);
   return true;
+}
+
+// The software renderer scales the whole picture before clipping it, so a fill
+// zoomed far past the frame costs many times the frame. Only the source pixels
+// that show (and one more each side, for the filtering) are scaled; `at`
+// becomes their place. Nullopt when the picture lies wholly inside the clip.
+std::optional<SDL_Rect> ImageCache::visiblePart(const Entry& e, SDL_FRect& at) const {
+  SDL_Rect clip{0, 0, outputWidth_, outputHeight_};
+  if (SDL_RenderIsClipEnabled(renderer_)) SDL_RenderGetClipRect(renderer_, &clip);
+  float left = std::max(at.x, float(clip.x)), right = std::min(at.x + at.w, float(clip.x + clip.w));
+  float top = std::max(at.y, float(clip.y)), bottom = std::min(at.y + at.h, float(clip.y + clip.h));
+  if (left == at.x && right == at.x + at.w && top == at.y && bottom == at.y + at.h) return std::nullopt;
+  if (left >= right || top >= bottom || at.w <= 0 || at.h <= 0) return SDL_Rect{};
+  float kx = at.w / e.size.width, ky = at.h / e.size.height;
+  auto from = [](float edge, float origin, float k) { return std::max(0, int(std::floor((edge - origin) / k)) - 1); };
+  auto to = [](float edge, float origin, float k, float size) {
+    return std::min(int(size), int(std::ceil((edge - origin) / k)) + 1);
+  };
+  int x0 = from(left, at.x, kx), x1 = to(right, at.x, kx, e.size.width);
+  int y0 = from(top, at.y, ky), y1 = to(bottom, at.y, ky, e.size.height);
+  at = SDL_FRect{at.x + float(x0) * kx, at.y + float(y0) * ky, float(x1 - x0) * kx, float(y1 - y0) * ky};
+  return SDL_Rect{x0, y0, x1 - x0, y1 - y0};
 }
 
 void ImageCache::beginFrame(int outputWidth, int outputHeight) {

@@ -39,6 +39,7 @@ class ImageCache {
   };
   Entry* load(const std::string& path);
   SDL_Texture* scaledCopy(Entry& e, int w, int h);
+  std::optional<SDL_Rect> visiblePart(const Entry& e, SDL_FRect& at) const;
   void dropScaledCopy(Entry& e);
   bool makeRoomFor(long pixels);
 

@@ -6,6 +6,7 @@
 
 #include "opened_backend.h"
 #include "platform/sdl/backend.h"
+#include "test_assets.h"
 
 namespace pf::sdl {
 namespace {
@@ -193,6 +194,26 @@ TEST_F(SdlBackendTest, DrawsImagesTextAndRoundedRectsWhereTheyBelong) {
   auto png = std::filesystem::path(POBBLETON_BINARY_DIR) / "test-output" / "platform_sdl" / "frame.png";
   ASSERT_TRUE(b().savePng(png.string()));
   EXPECT_GT(std::filesystem::file_size(png), 100u);
+}
+
+TEST_F(SdlBackendTest, PictureZoomedPastTheFrameShowsTheRightPartOfItself) {
+  // Only the part that shows is scaled; it must land where the whole would.
+  ASSERT_TRUE(test::writeGradient(opened.assets.root / "images" / "zoom.png", 400, 400));
+  const float size = 2133, left = 640 - size / 2, top = 400 - size / 2;
+  p().display.find(p().display.newImage(p().display.root(), "images/zoom.png", size, size))->setPosition(640, 400);
+  const Point probes[] = {{5, 5}, {640, 400}, {1275, 795}, {100, 700}, {1200, 40}};
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass == 0 ? "drawn on the frame" : "drawn into the layer");
+    Pixels frame = b().capture();
+    for (Point at : probes) {
+      SCOPED_TRACE(::testing::Message() << "content " << at.x << "," << at.y);
+      Point o = b().contentToOutput(at);
+      Pixels::Rgba c = frame.at(int(o.x), int(o.y));
+      EXPECT_NEAR(c.r, (at.x - left) / size * 255, 3);
+      EXPECT_NEAR(c.g, (at.y - top) / size * 255, 3);
+    }
+  }
+  EXPECT_GT(b().layeredCalls(), 0u);
 }
 
 TEST_F(SdlBackendTest, MissingAssetsSayWhatIsMissingAndGoOn) {
