@@ -230,7 +230,7 @@ bool Display::effectivelyVisible(ObjectId id) const {
 }
 
 void Display::hitTestInto(const DisplayObject& o, Point p, std::vector<ObjectId>& out) const {
-  if (!o.visible) return;
+  if (!o.visible || !o.interactive) return;
   for (auto it = o.children.rbegin(); it != o.children.rend(); ++it) hitTestInto(**it, p, out);
   if (o.onTouch && boundsOf(o).contains(p)) out.push_back(o.id);
 }

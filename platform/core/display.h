@@ -38,6 +38,7 @@ class DisplayObject {
   float xScale = 1, yScale = 1;
   float alpha = 1;
   bool visible = true;
+  bool interactive = true;  // false: this subtree takes no touches (a scene fading away)
   float anchorX = 0.5f, anchorY = 0.5f;  // groups ignore anchors: their origin is (x, y)
 
   float width = 0, height = 0;                // size before scaling, content units
@@ -107,8 +108,8 @@ class Display {
   Point worldCenter(ObjectId id) const;
   bool effectivelyVisible(ObjectId id) const;
 
-  // Objects with a touch handler under the point, topmost first; invisible
-  // subtrees are skipped, alpha does not matter.
+  // Objects with a touch handler under the point, topmost first; invisible and
+  // non-interactive subtrees are skipped, alpha does not matter.
   std::vector<ObjectId> hitTest(Point p) const;
 
   void render(RenderTarget& target) const;

@@ -93,7 +93,7 @@ void SceneManager::finishGotoFadeOut() {
   Scene* old = find(fadingOut_);
   fadingOut_.clear();
   if (old) {
-    if (auto* v = display_.find(old->view())) v->visible = false, v->alpha = 1;
+    if (auto* v = display_.find(old->view())) v->visible = false, v->alpha = 1, v->interactive = true;
     old->onDidHide();
   }
   Scene* next = find(fadingIn_);
@@ -149,6 +149,7 @@ void SceneManager::doGoto(const std::string& name, SceneEffect effect) {
     fadeInTime_ = effect.time / 2;
     if (old) {
       fadingOut_ = old->name();
+      if (auto* v = display_.find(old->view())) v->interactive = false;
       if (auto* v = display_.find(next->view())) v->visible = false;
       gotoFade_ = fade(old->view(), 0, effect.time - effect.time / 2, [this] { finishGotoFadeOut(); });
     } else {
@@ -197,6 +198,8 @@ void SceneManager::doHideOverlay(SceneEffect effect) {
   if (!o || overlayHiding_) return;
   scheduler_.cancel(overlayFade_);
   overlayHiding_ = true;
+  // A fading overlay is on its way out: its buttons must not act any more.
+  if (auto* v = display_.find(o->view())) v->interactive = false;
   o->onWillHide();
   if (effect.kind == SceneEffect::Kind::Fade && effect.time > 0) {
     std::string name = overlay_;

@@ -87,6 +87,21 @@ TEST_F(SceneTest, OverlayLifecycleWithTheParentCurrentThroughout) {
   EXPECT_EQ(scenes.overlayName(), "");
 }
 
+TEST_F(SceneTest, FadingOverlayTakesNoMoreTouches) {
+  go("Stage");
+  scenes.showOverlay("Pause", SceneEffect::fade(400));
+  rig.advance(400);
+  int taps = 0;
+  ObjectId button = rig.p().display.newRoundedRect(scenes.find("Pause")->view(), 100, 100, 0, {});
+  rig.p().display.find(button)->setPosition(50, 50);
+  rig.p().display.find(button)->onTouch = [&](const TouchEvent& e) { return taps += e.phase == TouchPhase::Began, true; };
+  rig.tap({50, 50});
+  scenes.hideOverlay(SceneEffect::fade(400));
+  rig.advance(200);
+  rig.tap({50, 50});
+  EXPECT_EQ(taps, 1);
+}
+
 TEST_F(SceneTest, GotoWhileAnOverlayShowsHidesBoth) {
   go("Stage");
   scenes.showOverlay("Pause", SceneEffect::fade(400));
