@@ -37,18 +37,15 @@ void StageFrame::buildWave() {
   }
 
   std::vector<ItemRef> refs;
-  std::optional<std::uint64_t> lastDraw;
-  char lastLetter = 0;
+  KeptDraw lastDraw{};  // the wave's latest draw, still in the pool
+  bool drewAny = false;
   for (const ItemToken& token : w.items) {
     if (!letters_.count(token.letter)) {
       if (undrawnRemoval_) pool_->remove(undrawnRemoval_->serial), undrawnRemoval_.reset();
-      if (lastDraw) pool_->remove(*lastDraw);
+      if (drewAny) pool_->remove(lastDraw.serial);
       auto drawn = drawFor(token.letter);
-      lastDraw.reset();
-      if (drawn) {
-        lastDraw = drawn->serial;
-        lastLetter = token.letter;
-      }
+      drewAny = drawn.has_value();
+      if (drawn) lastDraw = KeptDraw{token.letter, drawn->serial};
     }
     auto ref = makeItem(token, wave);
     refs.push_back(ref ? *ref : ItemRef{token.kind, -1});
@@ -56,11 +53,11 @@ void StageFrame::buildWave() {
     if (undrawnRemoval_ && undrawnRemoval_->letter == token.letter)
       pool_->remove(undrawnRemoval_->serial), undrawnRemoval_.reset();
   }
-  if (lastDraw) {
+  if (drewAny) {
     if (w.keepLastDraw)
-      undrawnRemoval_ = KeptDraw{lastLetter, *lastDraw};
+      undrawnRemoval_ = lastDraw;
     else
-      pool_->remove(*lastDraw);
+      pool_->remove(lastDraw.serial);
   }
   built_.push_back(refs);
   if (!chain->order.empty()) pulse(chain, 0);

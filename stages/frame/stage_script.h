@@ -96,19 +96,19 @@ enum class Raise { Peek, OtherPieces, Outlines };
 enum class Fill { Covering, Replacing, Piling };
 
 struct StageParams {
-  std::string sceneName;  // "Stage11"
-  std::string levelCode;  // "1"; completion marks its column
+  std::string sceneName{};  // "Stage11"
+  std::string levelCode{};  // "1"; completion marks its column
 
   BuildOrder buildOrder = BuildOrder::BackgroundInView;
 
   // Drift slots.
   DriftVariant drift = DriftVariant::HorizontalPieces;
   int slots = 0;
-  std::vector<pf::Ms> legTimes;   // empty: slot 1 15000 ms, the others 10000 ms
+  std::vector<pf::Ms> legTimes{};   // empty: slot 1 15000 ms, the others 10000 ms
   int slotsEmptiedOnGrab = 0;     // slots 1..n let go of a grabbed piece; 0: all
   int reDriftSlots = 0;           // slots 1..n searched by a re-drift; 0: all
 
-  std::vector<std::string> colourPool;
+  std::vector<std::string> colourPool{};
 
   // Items and intro.
   float itemWidthDivisor = 6.4f;        // width = W / divisor

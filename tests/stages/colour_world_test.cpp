@@ -55,9 +55,10 @@ class RandomChild {
     if (s.clock().live(frame::Track::Intro) > 0 || s.clock().live(frame::Track::StageTimer) > 0) return;
     for (int i = 0; i < int(s.pieces().size()); ++i) {
       auto* o = child_.piece(i);
-      if (o && o->visible && !s.pieces()[std::size_t(i)].matched)
+      if (o && o->visible && !s.pieces()[std::size_t(i)].matched) {
         EXPECT_TRUE(child_.home(i)) << scene_ << ": piece " << i << " (" << s.pieces()[std::size_t(i)].id
                                     << ") has no outline left";
+      }
     }
   }
 
