@@ -180,10 +180,16 @@ void MainMenu::share() {
     return;
   }
   std::string platform = p().system.device().platformName;
-  std::string link = platform == "Android"     ? game::store::kGameAndroid
-                     : platform == "iPhone OS" ? game::store::kGameIos
-                                               : std::string(game::store::kGameAndroid) + " " + game::store::kGameIos;
-  p().system.showSharePopup(service, kShareMessage, link);
+  std::vector<std::string> links;
+  if (platform != "iPhone OS") links.push_back(game::store::kGameAndroid);
+  if (platform != "Android") links.push_back(game::store::kGameIos);
+  pf::Console& console = p().console;
+  p().system.showSharePopup(service, kShareMessage, links, [&console](const pf::SharePopupEvent& e) {
+    console.print("name: " + e.name);
+    console.print("type: " + e.type);
+    console.print("action: " + e.action);
+    console.print(std::string("limitReached: ") + (e.limitReached ? "true" : "false"));
+  });
 }
 
 void MainMenu::onWillHide() {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "geometry.h"
 
@@ -53,6 +54,13 @@ struct DeviceInfo {
   int pixelHeight = 0;
 };
 
+// What the system's share popup reports when the child or parent is done with it.
+struct SharePopupEvent {
+  std::string name, type, action;
+  bool limitReached = false;
+};
+using SharePopupListener = std::function<void(const SharePopupEvent&)>;
+
 // Operating-system services.
 class SystemServices {
  public:
@@ -61,7 +69,8 @@ class SystemServices {
   virtual void setStatusBarHidden(bool) = 0;
   virtual void setIdleTimerDisabled(bool) = 0;
   virtual bool canShowSharePopup(const std::string& service) = 0;
-  virtual void showSharePopup(const std::string& service, const std::string& message, const std::string& url) = 0;
+  virtual void showSharePopup(const std::string& service, const std::string& message,
+                              const std::vector<std::string>& urls, SharePopupListener listener) = 0;
   virtual void showAlert(const std::string& title, const std::string& message, const std::string& button) = 0;
   virtual bool openUrl(const std::string& url) = 0;
 };

@@ -79,14 +79,26 @@ class System : public SystemServices {
     std::string title, message, button;
   };
   std::vector<Alert> alerts;
-  std::vector<std::string> shares, urls;
+  struct Share {
+    std::string service, message;
+    std::vector<std::string> urls;
+  };
+  std::vector<Share> shares;
+  std::vector<std::string> urls;
+  SharePopupListener shareListener;
+  // The popup closes as a person would close it: its listener hears the event.
+  void closeSharePopup(const SharePopupEvent& event) {
+    if (auto listener = std::move(shareListener)) listener(event);
+  }
 
   DeviceInfo device() override { return info; }
   void setStatusBarHidden(bool hidden) override { statusBarHidden = hidden; }
   void setIdleTimerDisabled(bool disabled) override { idleTimerDisabled = disabled; }
   bool canShowSharePopup(const std::string&) override { return shareAvailable; }
-  void showSharePopup(const std::string& service, const std::string& message, const std::string& url) override {
-    shares.push_back(service + "|" + message + "|" + url);
+  void showSharePopup(const std::string& service, const std::string& message, const std::vector<std::string>& links,
+                      SharePopupListener listener) override {
+    shares.push_back({service, message, links});
+    shareListener = std::move(listener);
   }
   void showAlert(const std::string& title, const std::string& message, const std::string& button) override {
     alerts.push_back({title, message, button});

@@ -18,7 +18,8 @@ class DesktopSystem : public SystemServices {
   void setStatusBarHidden(bool) override {}
   void setIdleTimerDisabled(bool disabled) override;
   bool canShowSharePopup(const std::string&) override { return false; }
-  void showSharePopup(const std::string&, const std::string&, const std::string&) override {}
+  void showSharePopup(const std::string&, const std::string&, const std::vector<std::string>&,
+                      SharePopupListener) override {}
   void showAlert(const std::string& title, const std::string& message, const std::string& button) override;
   bool openUrl(const std::string& url) override;
 

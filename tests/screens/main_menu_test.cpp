@@ -139,15 +139,16 @@ TEST(MainMenu, ScorePlaqueIsSilentAndInert) {
 
 TEST(MainMenu, ShareShowsThePopupOrTheAlert) {
   const std::string message = "Hi there! check out this new educational Game By Quillfern.";
+  using Links = std::vector<std::string>;
   struct Case {
     const char* platform;
     bool available;
-    std::string share;
+    Links links;
   } cases[] = {
-      {"Android", true, "twitter|" + message + "|" + store::kGameAndroid},
-      {"iPhone OS", true, "twitter|" + message + "|" + store::kGameIos},
-      {"Desktop", true, "twitter|" + message + "|" + store::kGameAndroid + " " + store::kGameIos},
-      {"Desktop", false, ""},
+      {"Android", true, {store::kGameAndroid}},
+      {"iPhone OS", true, {store::kGameIos}},
+      {"Desktop", true, {store::kGameAndroid, store::kGameIos}},
+      {"Desktop", false, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.platform) + (c.available ? " with popup" : " without popup"));
@@ -157,7 +158,10 @@ TEST(MainMenu, ShareShowsThePopupOrTheAlert) {
     g.start();
     g.tap("SHARE");
     if (c.available) {
-      EXPECT_EQ(g.rig.system.shares, std::vector<std::string>{c.share});
+      ASSERT_EQ(g.rig.system.shares.size(), 1u);
+      EXPECT_EQ(g.rig.system.shares[0].service, "twitter");
+      EXPECT_EQ(g.rig.system.shares[0].message, message);
+      EXPECT_EQ(g.rig.system.shares[0].urls, c.links);
       EXPECT_TRUE(g.rig.system.alerts.empty());
     } else {
       ASSERT_EQ(g.rig.system.alerts.size(), 1u);
@@ -166,6 +170,18 @@ TEST(MainMenu, ShareShowsThePopupOrTheAlert) {
       EXPECT_EQ(g.rig.system.alerts[0].button, "OK");
     }
   }
+}
+
+TEST(MainMenu, SharePopupEventGoesToTheConsole) {
+  GameRig g;
+  g.rig.system.shareAvailable = true;
+  g.start();
+  g.tap("SHARE");
+  g.rig.system.closeSharePopup({"popup", "twitter", "sent", false});
+  const auto& lines = g.rig.p().console.lines();
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 4, lines.end()),
+            (std::vector<std::string>{"name: popup", "type: twitter", "action: sent", "limitReached: false"}));
 }
 
 TEST(MainMenu, StoreLinksFollowThePlatform) {
