@@ -11,7 +11,7 @@
 #include "app/stage_scene.h"
 #include "stages/frame/board.h"
 #include "stages/frame/drift.h"
-#include "stages/frame/item_kind.h"
+#include "stages/frame/item_look.h"
 #include "stages/frame/stage_clock.h"
 #include "stages/frame/stage_script.h"
 
