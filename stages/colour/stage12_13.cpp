@@ -32,7 +32,6 @@ std::vector<AdvanceRow> twinRows(bool cellBackBeforeBuild) {
   };
 }
 
-constexpr IntroStep first(int item, bool touchAtGrowEnd = false) { return {item, Link::ByStyle, touchAtGrowEnd}; }
 constexpr IntroStep atShrinkStart(int item) { return {item, Link::AtShrinkStart}; }
 constexpr IntroStep afterShrink(int item) { return {item, Link::AfterShrink}; }
 
@@ -46,14 +45,14 @@ StageScript stage12Script() {
       .waves =
           {
               Wave{.items = {piece('A'), outline('A'), outline('B')},
-                   .intro = {first(0), atShrinkStart(1), afterShrink(2)},
+                   .intro = {{0}, atShrinkStart(1), afterShrink(2)},
                    .slots = {slotTakes(1, 0)}},
               Wave{.items = {piece('B'), piece('C')},
-                   .intro = {first(0, true), atShrinkStart(1)},
+                   .intro = {playableAtGrowEnd(0), atShrinkStart(1)},
                    .slots = {slotTakes(1, 0), slotTakes(2, 1)}},
               // Disc D is handed no slot: it stands still until a wrong drop.
               Wave{.items = {outline('C'), piece('D'), outline('D')},
-                   .intro = {first(1), atShrinkStart(0), afterShrink(2)},
+                   .intro = {{1}, atShrinkStart(0), afterShrink(2)},
                    .keepLastDraw = true},
           },
       .rows = twinRows(false),
@@ -66,11 +65,11 @@ StageScript stage13Script() {
       .waves =
           {
               Wave{.items = {piece('A'), outline('A'), piece('B')},
-                   .intro = {first(0, true), atShrinkStart(1), afterShrink(2)},
+                   .intro = {playableAtGrowEnd(0), atShrinkStart(1), afterShrink(2)},
                    .slots = {slotTakes(1, 0), slotTakes(2, 2)}},
-              Wave{.items = {outline('B'), outline('C')}, .intro = {first(0), atShrinkStart(1)}},
+              Wave{.items = {outline('B'), outline('C')}, .intro = {{0}, atShrinkStart(1)}},
               Wave{.items = {outline('D'), piece('C'), piece('D')},
-                   .intro = {first(1, true), atShrinkStart(0), afterShrink(2)},
+                   .intro = {playableAtGrowEnd(1), atShrinkStart(0), afterShrink(2)},
                    .slots = {slotTakes(1, 2), slotTakes(2, 1)},
                    .keepLastDraw = true},
           },

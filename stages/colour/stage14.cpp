@@ -20,21 +20,16 @@ StageScript stage14Script() {
   p.raiseAfterDecision = {Raise::OtherPieces, Raise::Outlines};
   p.replacingFillToBack = false;
 
-  constexpr bool touchAtGrowEnd = true;
   return StageScript{
       .params = p,
       .waves =
           {
               Wave{.items = {piece('A'), outline('A'), piece('B'), outline('B'), piece('C')},
-                   .intro = {{0, Link::ByStyle, touchAtGrowEnd},
-                             {2, Link::ByStyle, touchAtGrowEnd},
-                             {4, Link::ByStyle, touchAtGrowEnd},
-                             {1},
-                             {3}},
+                   .intro = {playableAtGrowEnd(0), playableAtGrowEnd(2), playableAtGrowEnd(4), {1}, {3}},
                    .slots = {slotTakes(1, 4), slotTakes(2, 2), slotTakes(3, 0)},
                    .keepLastDraw = true},
               Wave{.items = {outline('C'), piece('D'), outline('D'), piece('E'), outline('E')},
-                   .intro = {{1, Link::ByStyle, touchAtGrowEnd}, {3, Link::ByStyle, touchAtGrowEnd}, {0}, {2}, {4}},
+                   .intro = {playableAtGrowEnd(1), playableAtGrowEnd(3), {0}, {2}, {4}},
                    .slots = {slotTakes(1, 1), slotTakes(2, 3)}},
           },
       .rows =

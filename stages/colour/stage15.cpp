@@ -16,7 +16,7 @@ constexpr IntroStep popInTwice(int item) { return {.item = item, .doublePopIn = 
 // A wave of one disc, playable from its grow end, to the first free slot.
 Wave lateDisc(char letter) {
   return Wave{.items = {piece(letter)},
-              .intro = {{.item = 0, .touchAtGrowEnd = true}},
+              .intro = {playableAtGrowEnd(0)},
               .slots = {firstFreeTakes(1, 4, 0)}};
 }
 

@@ -8,12 +8,6 @@ namespace stages {
 
 using namespace frame;
 
-namespace {
-
-constexpr IntroStep playableAtGrowEnd(int item) { return {.item = item, .touchAtGrowEnd = true}; }
-
-}  // namespace
-
 StageScript stage16Script() {
   StageParams p = laterColourStage("Stage16", "6");
   p.slots = 4;

@@ -36,6 +36,7 @@ struct IntroStep {
   bool doublePopIn = false;     // the pop-in sound is started twice in a row
   pf::Ms at = 0;                // timed chain: when the item is placed, from the wave's start
 };
+constexpr IntroStep playableAtGrowEnd(int item) { return {.item = item, .touchAtGrowEnd = true}; }
 
 enum class HandOutForm { Always, IfFree, FirstFree };
 
