@@ -48,27 +48,20 @@ std::size_t StageClock::live(Track track) {
   return timers_[track].size() + transitions_[track].size();
 }
 
-void StageClock::cancel(Track track) {
-  for (auto h : timers_[track]) scheduler_.cancel(h);
-  for (auto h : transitions_[track]) scheduler_.cancel(h);
-  timers_[track].clear();
-  transitions_[track].clear();
+void StageClock::cancelAll() {
+  forEachHandle([this](auto h) { scheduler_.cancel(h); });
+  timers_.clear();
+  transitions_.clear();
 }
 
 void StageClock::pauseAll() {
   paused_ = true;
-  for (auto& [track, hs] : timers_)
-    for (auto h : hs) scheduler_.pause(h);
-  for (auto& [track, hs] : transitions_)
-    for (auto h : hs) scheduler_.pause(h);
+  forEachHandle([this](auto h) { scheduler_.pause(h); });
 }
 
 void StageClock::resumeAll() {
   paused_ = false;
-  for (auto& [track, hs] : timers_)
-    for (auto h : hs) scheduler_.resume(h);
-  for (auto& [track, hs] : transitions_)
-    for (auto h : hs) scheduler_.resume(h);
+  forEachHandle([this](auto h) { scheduler_.resume(h); });
 }
 
 }  // namespace frame

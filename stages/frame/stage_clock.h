@@ -1,7 +1,7 @@
 #pragma once
 // Every timer and transition a stage starts goes through its clock, filed by
-// kind: the pause holds them all, the clean-up cancels them kind by kind, and a
-// callback never runs once the stage has closed its clock.
+// kind: the pause holds them all, the clean-up cancels them all, and a callback
+// never runs once the stage has closed its clock.
 #include <functional>
 #include <map>
 #include <memory>
@@ -28,7 +28,7 @@ class StageClock {
   // Wraps a callback so that it does nothing once the clock is closed.
   std::function<void()> guard(std::function<void()> fn) const;
 
-  void cancel(Track track);
+  void cancelAll();
   void cancel(pf::TimerHandle h) { scheduler_.cancel(h); }
   void cancel(pf::TransitionHandle h) { scheduler_.cancel(h); }
   void pauseAll();
@@ -41,6 +41,13 @@ class StageClock {
 
  private:
   void prune(Track track);
+  template <class F>
+  void forEachHandle(F f) {
+    for (auto& [track, hs] : timers_)
+      for (auto h : hs) f(h);
+    for (auto& [track, hs] : transitions_)
+      for (auto h : hs) f(h);
+  }
 
   pf::Scheduler& scheduler_;
   std::shared_ptr<char> life_;

@@ -179,12 +179,7 @@ void StageFrame::peek() {
 void StageFrame::cleanUp() {
   auto& d = p_.display;
   clock_.close();  // from here on no callback of this showing runs
-  clock_.cancel(Track::MatchWait);
-  clock_.cancel(Track::ReDrift);
-  clock_.cancel(Track::StageTimer);
-  clock_.cancel(Track::DriftLeg);
-  clock_.cancel(Track::Zoom);
-  clock_.cancel(Track::Intro);
+  clock_.cancelAll();
   d.remove(pauseButton_);
   for (auto& piece : pieces_) d.remove(piece.object);
   pieces_.clear();
@@ -193,7 +188,6 @@ void StageFrame::cleanUp() {
   d.remove(lastFill_);
   d.remove(background_);
   d.remove(peek_);
-  clock_.cancel(Track::Peek);
   p_.scheduler.cancelAllTransitions();
   for (int c : {game::channel::Voice, game::channel::Chime, game::channel::Pickup}) p_.audio.stop(c);
   p_.audio.release(voice_);
