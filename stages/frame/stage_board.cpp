@@ -252,7 +252,7 @@ bool StageFrame::onTouch(int piece, const pf::TouchEvent& e) {
       return true;
     case pf::TouchPhase::Moved:
       if (held_ != piece || dragLock_) return true;
-      if (e.point.x >= 0 && e.point.x <= W_ && e.point.y >= 0 && e.point.y <= H_) o->setPosition(e.point.x, e.point.y);
+      if (pf::Rect{0, 0, W_, H_}.contains(e.point)) o->setPosition(e.point.x, e.point.y);
       if (auto outline = matchFor(piece)) match(piece, *outline);
       return true;
     case pf::TouchPhase::Ended:
