@@ -148,45 +148,41 @@ Link StageFrame::linkOf(const Chain& chain, std::size_t k) const {
 }
 
 void StageFrame::pulse(std::shared_ptr<Chain> chain, std::size_t k) {
-  const ItemRef ref = built_[chain->wave][chain->order[k].item];
-  Item* item = itemAt(ref);
-  pf::ObjectId object = item ? item->object : pf::ObjectId{};
+  const Item* item = itemAt(built_[chain->wave][chain->order[k].item]);
   int popIns = chain->order[k].doublePopIn ? 2 : 1;
   for (int n = 0; n < popIns; ++n) p_.audio.play(game_.globals.sounds.showshapeAudio, game::channel::Pickup);
-  auto next = [this, chain, k] { grown(chain, k); };
-  if (p_.display.alive(object)) {
-    pf::Tween grow;
-    grow.xScale = grow.yScale = timing::PulseScale;
-    grow.alpha = 1;
-    grow.time = script_.params.introStep;
-    grow.onComplete = next;
-    clock_.tween(Track::Intro, object, std::move(grow));
-  } else {
-    clock_.after(Track::Intro, script_.params.introStep, next);  // unseen, but the chain keeps time
-  }
+  pf::Tween grow;
+  grow.xScale = grow.yScale = timing::PulseScale;
+  grow.alpha = 1;
+  pulseHalf(item, std::move(grow), [this, chain, k] { grown(chain, k); });
 }
 
 void StageFrame::grown(std::shared_ptr<Chain> chain, std::size_t k) {
   const IntroStep& step = chain->order[k];
   const ItemRef ref = built_[chain->wave][step.item];
   Item* item = itemAt(ref);
-  pf::ObjectId object = item ? item->object : pf::ObjectId{};
   if (step.touchAtGrowEnd && ref.kind == ItemKind::Piece && item && !item->matched) giveHandler(ref.index);
 
-  auto next = [this, chain, k] { shrunk(chain, k); };
-  if (p_.display.alive(object)) {
-    pf::Tween shrink;
-    shrink.xScale = shrink.yScale = 1;
-    shrink.time = script_.params.introStep;
-    shrink.onComplete = next;
-    clock_.tween(Track::Intro, object, std::move(shrink));
-  } else {
-    clock_.after(Track::Intro, script_.params.introStep, next);
-  }
+  pf::Tween shrink;
+  shrink.xScale = shrink.yScale = 1;
+  pulseHalf(item, std::move(shrink), [this, chain, k] { shrunk(chain, k); });
   if (script_.params.chain == ChainStyle::Timed) return;  // its timers place and activate
   bool last = k + 1 == chain->order.size();
   if (!last && linkOf(*chain, k + 1) == Link::AtShrinkStart) pulse(chain, k + 1);
   if (last && script_.params.chain != ChainStyle::Sequential) activate(chain->wave);
+}
+
+// The grow or the shrink of a pulse; an item that was not made (or is gone) is
+// unseen, but the chain keeps time.
+void StageFrame::pulseHalf(const Item* item, pf::Tween half, std::function<void()> then) {
+  pf::ObjectId object = item ? item->object : pf::ObjectId{};
+  if (!p_.display.alive(object)) {
+    clock_.after(Track::Intro, script_.params.introStep, std::move(then));
+    return;
+  }
+  half.time = script_.params.introStep;
+  half.onComplete = std::move(then);
+  clock_.tween(Track::Intro, object, std::move(half));
 }
 
 void StageFrame::shrunk(std::shared_ptr<Chain> chain, std::size_t k) {

@@ -96,6 +96,7 @@ class StageFrame : public game::StageScene {
   void pulse(std::shared_ptr<Chain> chain, std::size_t k);
   void grown(std::shared_ptr<Chain> chain, std::size_t k);
   void shrunk(std::shared_ptr<Chain> chain, std::size_t k);
+  void pulseHalf(const Item* item, pf::Tween half, std::function<void()> then);
   Link linkOf(const Chain& chain, std::size_t k) const;
   void activate(int wave);
   void giveHandler(int piece);
