@@ -348,13 +348,13 @@ int StageFrame::remainingCount() const {
 
 void StageFrame::advance(int piece, int outline) {
   int remaining = remainingCount();
+  bool allActive = wavesActive_ == wavesScripted();
   for (const AdvanceRow& row : script_.rows) {
     if (row.counter && *row.counter != waveCounter_) continue;
     if (row.remaining && *row.remaining != remaining) continue;
     if (row.poolEmpty && *row.poolEmpty != pool_->empty()) continue;
     if (row.remainingAtMost && remaining > *row.remainingAtMost) continue;
     if (row.wavesBuilt && *row.wavesBuilt != wavesBuilt()) continue;
-    bool allActive = wavesActive_ == int(script_.waves.size());
     if (row.allWavesActive && *row.allWavesActive != allActive) continue;
     runSteps(row.steps, piece, outline);
     return;
@@ -362,10 +362,10 @@ void StageFrame::advance(int piece, int outline) {
   runSteps(script_.params.defaultBranch, piece, outline);
 }
 
-bool StageFrame::runSteps(const std::vector<Step>& steps, int piece, int outline) {
+void StageFrame::runSteps(const std::vector<Step>& steps, int piece, int outline) {
   for (Step step : steps) {
     switch (step) {
-      case Step::Completion: completion(); return false;
+      case Step::Completion: completion(); return;
       case Step::Peek: peek(); break;
       case Step::ColourBack: pool_->giveBack(pieces_[piece].colour); break;
       case Step::GrabPositionBack: placement_->giveBack(pieces_[piece].matchGrab); break;
@@ -383,7 +383,6 @@ bool StageFrame::runSteps(const std::vector<Step>& steps, int piece, int outline
         break;
     }
   }
-  return true;
 }
 
 }  // namespace frame

@@ -108,7 +108,7 @@ class StageFrame : public game::StageScene {
   void zoomStart(int piece, int outline);
   void zoomEnd(int piece, int outline);
   void advance(int piece, int outline);
-  bool runSteps(const std::vector<Step>& steps, int piece, int outline);
+  void runSteps(const std::vector<Step>& steps, int piece, int outline);
   int remainingCount() const;
   Item* itemAt(const ItemRef& ref);
 
