@@ -53,6 +53,8 @@ Scene* SceneManager::instantiate(const std::string& name) {
 }
 
 void SceneManager::destroy(const std::string& name) {
+  // Its fade would be dropped with its view, and the scene coming in never shown.
+  if (name == fadingOut_) finishGotoFadeOut();
   auto it = live_.find(name);
   if (it == live_.end()) return;
   std::unique_ptr<Scene> scene = std::move(it->second);

@@ -139,4 +139,20 @@ TEST_F(SceneTest, FadingGotoShowsTheNewSceneAfterTheOldHasFaded) {
   EXPECT_EQ(log.back(), "Stage did-show [Stage]");
 }
 
+TEST_F(SceneTest, RemovingTheSceneStillFadingOutLetsTheNewOneComeIn) {
+  go("Menu");
+  log.clear();
+  scenes.gotoScene("Stage", SceneEffect::fade(400));
+  rig.advance(100);
+  scenes.removeScene("Menu");
+  EXPECT_EQ(log, (std::vector<std::string>{"Stage create [Menu]", "Menu will-hide [Menu]",
+                                           "Stage will-show [Stage]", "Menu did-hide [Stage]",
+                                           "Menu destroy [Stage]"}));
+  rig.advance(200);
+  EXPECT_EQ(log.back(), "Stage did-show [Stage]");
+  const DisplayObject* view = rig.p().display.find(scenes.find("Stage")->view());
+  EXPECT_TRUE(view->visible);
+  EXPECT_FLOAT_EQ(view->alpha, 1);
+}
+
 }  // namespace
