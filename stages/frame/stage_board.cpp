@@ -37,25 +37,25 @@ void StageFrame::buildWave() {
   }
 
   std::vector<ItemRef> refs;
-  KeptDraw lastDraw{};  // the wave's latest draw, still in the pool
-  bool drewAny = false;
+  DrawInPool lastDraw{};  // the wave's latest draw
+  bool lastDrawInPool = false;
   for (const ItemToken& token : w.items) {
     if (!letters_.count(token.letter)) {
-      if (undrawnRemoval_) pool_->remove(undrawnRemoval_->serial), undrawnRemoval_.reset();
-      if (drewAny) pool_->remove(lastDraw.serial);
+      if (keptDraw_) pool_->remove(keptDraw_->serial), keptDraw_.reset();
+      if (lastDrawInPool) pool_->remove(lastDraw.serial);
       auto drawn = drawFor(token.letter);
-      drewAny = drawn.has_value();
-      if (drawn) lastDraw = KeptDraw{token.letter, drawn->serial};
+      lastDrawInPool = drawn.has_value();
+      if (drawn) lastDraw = DrawInPool{token.letter, drawn->serial};
     }
     auto ref = makeItem(token, wave);
     refs.push_back(ref ? *ref : ItemRef{token.kind, -1});
     // A kept draw leaves once a later wave has made an item of its colour.
-    if (undrawnRemoval_ && undrawnRemoval_->letter == token.letter)
-      pool_->remove(undrawnRemoval_->serial), undrawnRemoval_.reset();
+    if (keptDraw_ && keptDraw_->letter == token.letter)
+      pool_->remove(keptDraw_->serial), keptDraw_.reset();
   }
-  if (drewAny) {
+  if (lastDrawInPool) {
     if (w.keepLastDraw)
-      undrawnRemoval_ = lastDraw;
+      keptDraw_ = lastDraw;
     else
       pool_->remove(lastDraw.serial);
   }

@@ -46,7 +46,7 @@ void StageFrame::build() {
   letters_.clear();
   latestDraw_.clear();
   wavesActive_ = 0;
-  undrawnRemoval_.reset();
+  keptDraw_.reset();
   held_.reset();
   dragLock_ = false;
   peek_ = lastFill_ = pf::ObjectId{};

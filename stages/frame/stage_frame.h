@@ -74,6 +74,10 @@ class StageFrame : public game::StageScene {
     int wave;
     std::vector<IntroStep> order;
   };
+  struct DrawInPool {  // a letter's draw, still in the pool until it is removed
+    char letter;
+    std::uint64_t serial;
+  };
 
   // Scene side.
   void build();
@@ -126,11 +130,7 @@ class StageFrame : public game::StageScene {
   std::map<char, std::string> letters_;      // colour of each draw
   std::string latestDraw_;
   int wavesActive_ = 0;
-  struct KeptDraw {
-    char letter;
-    std::uint64_t serial;
-  };
-  std::optional<KeptDraw> undrawnRemoval_;  // a kept draw, leaving with its colour's next item or before the next draw
+  std::optional<DrawInPool> keptDraw_;  // a wave's kept last draw: leaves with its colour's next item or before the next draw
   int waveCounter_ = 0;
   bool dragLock_ = false;
   std::optional<int> held_;  // the piece the current touch began on
