@@ -77,6 +77,19 @@ TransitionHandle SceneManager::fade(ObjectId view, float to, Ms time, std::funct
   return scheduler_.transition(view, std::move(t));
 }
 
+bool SceneManager::known(const std::string& name) {
+  if (registered(name)) return true;
+  console_.print("Scene not found: \"" + name + "\"");
+  return false;
+}
+
+// The overlay goes at once, after the hide phases it has not yet had.
+void SceneManager::dismissOverlay() {
+  if (overlay_.empty()) return;
+  if (Scene* o = find(overlay_); o && !overlayHiding_) o->onWillHide();
+  finishOverlayHide();
+}
+
 void SceneManager::finishOverlayHide() {
   Scene* o = find(overlay_);
   scheduler_.cancel(overlayFade_);
@@ -120,18 +133,12 @@ void SceneManager::finishFades() {
 }
 
 void SceneManager::doGoto(const std::string& name, SceneEffect effect) {
-  if (!registered(name)) {
-    console_.print("Scene not found: \"" + name + "\"");
-    return;
-  }
+  if (!known(name)) return;
   finishFades();
   if (name == current_ && overlay_.empty()) return;
 
   // An overlay goes with the scene beneath it.
-  if (Scene* o = find(overlay_)) {
-    if (!overlayHiding_) o->onWillHide();
-    finishOverlayHide();
-  }
+  dismissOverlay();
 
   Scene* old = find(current_);
   Scene* next = instantiate(name);
@@ -167,14 +174,8 @@ void SceneManager::doGoto(const std::string& name, SceneEffect effect) {
 }
 
 void SceneManager::doShowOverlay(const std::string& name, SceneEffect effect) {
-  if (!registered(name)) {
-    console_.print("Scene not found: \"" + name + "\"");
-    return;
-  }
-  if (!overlay_.empty()) {
-    if (!overlayHiding_) find(overlay_)->onWillHide();
-    finishOverlayHide();
-  }
+  if (!known(name)) return;
+  dismissOverlay();
   Scene* o = instantiate(name);
   if (!o || name == current_) return;
   o->parent_ = current_;

@@ -76,6 +76,9 @@ class SceneManager {
   void doGoto(const std::string& name, SceneEffect effect);
   void doShowOverlay(const std::string& name, SceneEffect effect);
   void doHideOverlay(SceneEffect effect);
+  // False, with a console line, for a name nobody registered.
+  bool known(const std::string& name);
+  void dismissOverlay();
   void finishOverlayHide();
   void finishFades();
   void finishGotoFadeOut();
