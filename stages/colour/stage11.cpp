@@ -93,11 +93,8 @@ bool RandomAxisMover::handOut(const HandOut&, int piece) {
 void RandomAxisMover::leg(int piece) {
   pf::DisplayObject* o = board_.display.find(board_.pieceObject(piece));
   if (!o) return;
-  float size = vertical_ ? o->height : o->width;
-  float screen = vertical_ ? board_.H : board_.W;
   auto& edge = vertical_ ? yEdge_ : xEdge_;
-  float farEdge = screen - size / 2;
-  edge = (edge && *edge == farEdge) ? size / 2 : farEdge;
+  edge = nextEdge(board_, *o, vertical_, edge);
 
   board_.clock.cancel(running_);
   pf::Tween t;

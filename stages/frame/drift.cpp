@@ -2,6 +2,13 @@
 
 namespace frame {
 
+float nextEdge(const DriftBoard& board, const pf::DisplayObject& piece, bool vertical, std::optional<float> lastEdge) {
+  float size = vertical ? piece.height : piece.width;
+  float screen = vertical ? board.H : board.W;
+  float nearEdge = size / 2, farEdge = screen - size / 2;
+  return (lastEdge && *lastEdge == farEdge) ? nearEdge : farEdge;
+}
+
 DriftSlots::DriftSlots(DriftBoard board, const StageParams& params)
     : board_(std::move(board)),
       vertical_(params.drift == DriftVariant::VerticalPieces),
@@ -50,10 +57,7 @@ void DriftSlots::routine(int slot) {
   int i = *s.holder;
   pf::DisplayObject* o = board_.display.find(board_.pieceObject(i));
   if (!o) return;
-  float size = vertical_ ? o->height : o->width;
-  float screen = vertical_ ? board_.H : board_.W;
-  float nearEdge = size / 2, farEdge = screen - size / 2;
-  s.edge = (s.edge && *s.edge == farEdge) ? nearEdge : farEdge;
+  s.edge = nextEdge(board_, *o, vertical_, s.edge);
 
   if (auto leg = legs_.find(i); leg != legs_.end()) board_.clock.cancel(leg->second);
   pf::Tween t;

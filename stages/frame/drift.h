@@ -20,6 +20,10 @@ struct DriftBoard {
   std::function<pf::ObjectId(int piece)> pieceObject;
 };
 
+// Where a piece drifting on one axis heads next: its far edge (right or bottom),
+// unless its last leg went there; then back to its near edge.
+float nextEdge(const DriftBoard& board, const pf::DisplayObject& piece, bool vertical, std::optional<float> lastEdge);
+
 class Mover {
  public:
   virtual ~Mover() = default;
