@@ -220,16 +220,6 @@ void Scheduler::fire(const Event& e) {
   if (done) done();
 }
 
-std::optional<Ms> Scheduler::nextDue() const {
-  // The queue may hold stale entries; the earliest live one is what matters.
-  auto copy = queue_;
-  while (!copy.empty()) {
-    if (isCurrent(copy.top())) return copy.top().due;
-    copy.pop();
-  }
-  return std::nullopt;
-}
-
 void Scheduler::advance(Ms ms) {
   Ms target = now_ + std::max<Ms>(0, ms);
   if (safePoint_) safePoint_();  // requests made outside any event start now, not at the end

@@ -60,7 +60,6 @@ class Scheduler {
 
   // Moves time forward, firing every event at its exact due time.
   void advance(Ms ms);
-  std::optional<Ms> nextDue() const;
 
   // Called after every event: where deferred work (scene changes) is applied.
   void setSafePoint(std::function<void()> fn) { safePoint_ = std::move(fn); }
