@@ -7,10 +7,10 @@ namespace stages {
 
 namespace {
 
-void addScriptStage(game::Game& game, frame::StageScript (*script)()) {
-  std::string name = script().params.sceneName;
-  game.platform.scenes.add(name, [&game, script] {
-    return std::make_unique<frame::StageFrame>(game, script(), frame::colourDiscs());
+void addScriptStage(game::Game& game, frame::StageScript script) {
+  std::string name = script.params.sceneName;
+  game.platform.scenes.add(name, [&game, script = std::move(script)] {
+    return std::make_unique<frame::StageFrame>(game, script, frame::colourDiscs());
   });
 }
 
@@ -29,7 +29,7 @@ void registerColourStages(game::Game& game) {
            stage19Script,
            stage20Script,
        })
-    addScriptStage(game, script);
+    addScriptStage(game, script());
 }
 
 }  // namespace stages
