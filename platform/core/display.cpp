@@ -120,6 +120,16 @@ ObjectId Display::newRoundedRect(ObjectId parent, float width, float height, flo
   return adopt(parent, std::move(o));
 }
 
+namespace {
+
+// Where `o` stands among its parent's children.
+auto slotOf(const DisplayObject& o) {
+  auto& siblings = o.parent->children;
+  return std::find_if(siblings.begin(), siblings.end(), [&o](const auto& c) { return c.get() == &o; });
+}
+
+}  // namespace
+
 void Display::unregister(DisplayObject& object) {
   registry_.erase(object.id);
   for (auto& child : object.children) unregister(*child);
@@ -129,8 +139,7 @@ void Display::remove(ObjectId id) {
   DisplayObject* o = find(id);
   if (!o || o == rootObject_.get()) return;
   DisplayObject* parent = o->parent;
-  auto it = std::find_if(parent->children.begin(), parent->children.end(),
-                         [o](const auto& c) { return c.get() == o; });
+  auto it = slotOf(*o);
   unregister(*o);
   graveyard_.push_back(std::move(*it));
   parent->children.erase(it);
@@ -145,11 +154,9 @@ void Display::insert(ObjectId parentId, ObjectId childId) {
   if (!parent || !child || parent->kind != Kind::Group || child == rootObject_.get()) return;
   for (DisplayObject* a = parent; a; a = a->parent)
     if (a == child) return;  // would make a cycle
-  DisplayObject* old = child->parent;
-  auto it = std::find_if(old->children.begin(), old->children.end(),
-                         [child](const auto& c) { return c.get() == child; });
+  auto it = slotOf(*child);
   std::unique_ptr<DisplayObject> owned = std::move(*it);
-  old->children.erase(it);
+  child->parent->children.erase(it);
   owned->parent = parent;
   parent->children.push_back(std::move(owned));
 }
@@ -163,9 +170,8 @@ void Display::toFront(ObjectId id) {
 void Display::toBack(ObjectId id) {
   DisplayObject* o = find(id);
   if (!o || !o->parent) return;
-  auto& siblings = o->parent->children;
-  auto it = std::find_if(siblings.begin(), siblings.end(), [o](const auto& c) { return c.get() == o; });
-  std::rotate(siblings.begin(), it, it + 1);
+  auto it = slotOf(*o);
+  std::rotate(o->parent->children.begin(), it, it + 1);
 }
 
 namespace {
