@@ -200,10 +200,9 @@ void StageFrame::activate(int wave) {
   wavesActive_ += 1;
   bool hasPieces = false;
   for (const ItemRef& ref : refs) {
-    Item* item = itemAt(ref);
     if (ref.kind != ItemKind::Piece) continue;
     hasPieces = true;
-    if (item && !item->matched && p_.display.alive(item->object)) giveHandler(ref.index);
+    if (const Item* item = itemAt(ref); item && !item->matched) giveHandler(ref.index);
   }
   if (w.handlersToEveryPiece && hasPieces) giveEveryPlayablePieceAHandler();
   for (const HandOut& h : w.slots) {
