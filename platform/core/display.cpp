@@ -7,6 +7,17 @@
 
 namespace pf {
 
+namespace {
+
+// A text object's size is its measured line.
+void fitToText(DisplayObject& o, ResourceInfo& resources) {
+  Size measured = resources.measureText(o.font, o.fontSize, o.text);
+  o.naturalWidth = o.width = measured.width;
+  o.naturalHeight = o.height = measured.height;
+}
+
+}  // namespace
+
 DisplayObject::DisplayObject() = default;
 DisplayObject::~DisplayObject() = default;
 
@@ -95,9 +106,7 @@ ObjectId Display::newText(ObjectId parent, const std::string& text, const std::s
   o->fontSize = size;
   o->color = color;
   o->name = text;
-  Size measured = resources_.measureText(font, size, text);
-  o->naturalWidth = o->width = measured.width;
-  o->naturalHeight = o->height = measured.height;
+  fitToText(*o, resources_);
   return adopt(parent, std::move(o));
 }
 
@@ -105,9 +114,7 @@ void Display::setText(ObjectId id, const std::string& text) {
   DisplayObject* o = find(id);
   if (!o || o->kind != Kind::Text) return;
   o->text = text;
-  Size measured = resources_.measureText(o->font, o->fontSize, text);
-  o->naturalWidth = o->width = measured.width;
-  o->naturalHeight = o->height = measured.height;
+  fitToText(*o, resources_);
 }
 
 ObjectId Display::newRoundedRect(ObjectId parent, float width, float height, float radius, Color fill) {
