@@ -44,11 +44,15 @@ void Buttons::showPressed(ButtonState& s, bool pressed) {
   if (auto* label = display_.find(s.label)) label->color = pressed ? s.spec.labelOverColor : s.spec.labelColor;
 }
 
-bool Buttons::handle(ObjectId button, const TouchEvent& e) {
+ButtonState* Buttons::stateOf(ObjectId button) const {
   DisplayObject* g = display_.find(button);
-  if (!g || !g->button) return false;
-  ButtonState& s = *g->button;
-  if (!s.enabled) return false;
+  return g ? g->button.get() : nullptr;
+}
+
+bool Buttons::handle(ObjectId button, const TouchEvent& e) {
+  ButtonState* state = stateOf(button);
+  if (!state || !state->enabled) return false;
+  ButtonState& s = *state;
   bool inside = display_.bounds(button).contains(e.point);
   switch (e.phase) {
     case TouchPhase::Began: {
@@ -79,33 +83,32 @@ bool Buttons::handle(ObjectId button, const TouchEvent& e) {
 }
 
 void Buttons::setEnabled(ObjectId button, bool enabled) {
-  DisplayObject* g = display_.find(button);
-  if (!g || !g->button) return;
-  g->button->enabled = enabled;
-  if (!enabled && g->button->pressed) showPressed(*g->button, false);
+  ButtonState* s = stateOf(button);
+  if (!s) return;
+  s->enabled = enabled;
+  if (!enabled && s->pressed) showPressed(*s, false);
 }
 
 bool Buttons::enabled(ObjectId button) const {
-  const DisplayObject* g = display_.find(button);
-  return g && g->button && g->button->enabled;
+  const ButtonState* s = stateOf(button);
+  return s && s->enabled;
 }
 
 void Buttons::setLabel(ObjectId button, const std::string& text) {
-  DisplayObject* g = display_.find(button);
-  if (g && g->button) display_.setText(g->button->label, text);
+  if (const ButtonState* s = stateOf(button)) display_.setText(s->label, text);
 }
 
 void Buttons::setLabelColor(ObjectId button, Color normal, Color over) {
-  DisplayObject* g = display_.find(button);
-  if (!g || !g->button) return;
-  g->button->spec.labelColor = normal;
-  g->button->spec.labelOverColor = over;
-  showPressed(*g->button, g->button->pressed);
+  ButtonState* s = stateOf(button);
+  if (!s) return;
+  s->spec.labelColor = normal;
+  s->spec.labelOverColor = over;
+  showPressed(*s, s->pressed);
 }
 
 const std::string* Buttons::id(ObjectId button) const {
-  const DisplayObject* g = display_.find(button);
-  return g && g->button ? &g->button->spec.id : nullptr;
+  const ButtonState* s = stateOf(button);
+  return s ? &s->spec.id : nullptr;
 }
 
 }  // namespace pf

@@ -49,6 +49,8 @@ class Buttons {
   const std::string* id(ObjectId button) const;
 
  private:
+  // The state of a live button; null for anything else.
+  ButtonState* stateOf(ObjectId button) const;
   bool handle(ObjectId button, const TouchEvent& e);
   void showPressed(ButtonState& s, bool pressed);
 
