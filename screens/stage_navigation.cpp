@@ -1,6 +1,7 @@
 #include "screens/stage_navigation.h"
 
 #include "app/level_codes.h"
+#include "app/progress_store.h"
 
 namespace screens {
 
@@ -10,9 +11,10 @@ const std::vector<StageRoute>& stageRoutes() {
     for (int first : {11, 21, 31})
       for (int k = 1; k <= 10; ++k) {
         int stage = first + k - 1;
+        std::string code = game::levelCodeForStage(stage);
         auto name = [](int n) { return "Stage" + std::to_string(n); };
-        v.push_back({game::levelCodeForStage(stage), name(stage), k, k == 1 ? "Menu" : name(stage - 1),
-                     k == 10 ? "Menu" : name(stage + 1), "Level" + std::to_string(stage)});
+        v.push_back({code, name(stage), k, k == 1 ? "Menu" : name(stage - 1), k == 10 ? "Menu" : name(stage + 1),
+                     game::ProgressStore::columnForLevel(code).value()});
       }
     return v;
   }();
