@@ -17,11 +17,6 @@ bool paintsMuch(const DrawCall& call, const Letterbox& box, const SDL_Rect& clip
   return w > 0 && h > 0 && w * h * 4 >= float(clip.w) * float(clip.h);
 }
 
-bool sameBox(const Letterbox& a, const Letterbox& b) {
-  return a.scale == b.scale && a.offsetX == b.offsetX && a.offsetY == b.offsetY &&
-         a.contentWidth == b.contentWidth && a.contentHeight == b.contentHeight;
-}
-
 }  // namespace
 
 LayerCache::LayerCache(SDL_Renderer* renderer, bool enabled) : renderer_(renderer) {
@@ -44,7 +39,7 @@ void LayerCache::finish(const Letterbox& box, const SDL_Rect& clip, const Paint&
   // Only calls that were the same last frame go into the layer: a zooming fill
   // joins it once it rests, and a new scene's bottom once it has shown twice.
   std::size_t stable = enabled_ ? stablePrefix() : 0;
-  if (layered_ > stable || !sameBox(box, layerBox_)) layered_ = 0;
+  if (layered_ > stable || box != layerBox_) layered_ = 0;
   layerBox_ = box;
   std::size_t end = layerEnd(stable, box, clip);
   if (end > layered_ && !extendLayer(end, clip, paint)) layered_ = 0;

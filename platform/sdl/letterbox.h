@@ -24,6 +24,7 @@ struct Letterbox {
   }
   Point toContent(Point output) const { return Point{(output.x - offsetX) / scale, (output.y - offsetY) / scale}; }
   Rect contentArea() const { return toOutput(Rect{0, 0, contentWidth, contentHeight}); }
+  friend bool operator==(const Letterbox&, const Letterbox&) = default;
 };
 
 }  // namespace pf::sdl
