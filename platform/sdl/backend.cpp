@@ -35,6 +35,13 @@ std::string defaultDocumentsDir() {
   return dir;
 }
 
+// What Backend::open started, in reverse.
+void shutDownSdl() {
+  TTF_Quit();
+  IMG_Quit();
+  SDL_Quit();
+}
+
 // On a phone or tablet a GPU is always there. On the desktop the plain framebuffer
 // path (software renderer, no GL) is ten times cheaper where no GPU exists, and
 // holds 30 fps where one does; SDL_RENDER_DRIVER still picks another renderer.
@@ -55,11 +62,7 @@ Pixels::Rgba Pixels::at(int x, int y) const {
   return Rgba{std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p), std::uint8_t(p >> 24)};
 }
 
-Backend::Session::~Session() {
-  TTF_Quit();
-  IMG_Quit();
-  SDL_Quit();
-}
+Backend::Session::~Session() { shutDownSdl(); }
 
 std::unique_ptr<Backend> Backend::open(const Options& options) {
   // Touches never pose as the mouse, nor the mouse as touches: each event arrives once.
@@ -82,9 +85,7 @@ std::unique_ptr<Backend> Backend::open(const Options& options) {
     std::fprintf(stderr, "Cannot open the game window: %s\n", SDL_GetError());
     renderer.reset();
     window.reset();
-    TTF_Quit();
-    IMG_Quit();
-    SDL_Quit();
+    shutDownSdl();
     return nullptr;
   }
   std::string resourceDir = options.resourceDir.empty() ? defaultResourceDir() : options.resourceDir;
