@@ -26,11 +26,11 @@ struct BenchAssets {
   BenchAssets& operator=(const BenchAssets&) = delete;
 };
 
-// Sprite i at time t (ms): where it is, how big and how opaque. Both sides follow
-// the same path: linear legs of one second, back and forth.
+// Where a sprite is, how big and how opaque.
 struct SpritePose {
   float x, y, scale, alpha;
 };
+// Sprite i at one end of its path: the start, or `there`. Both sides follow the same path.
 SpritePose poseAt(int i, bool there);
 // A drifting piece: moves only, full size and fully opaque.
 SpritePose driftAt(int i, bool there);
