@@ -26,7 +26,7 @@ class Screen : public pf::Scene {
   pf::DisplayObject& object(pf::ObjectId id) { return *display().find(id); }
   void playClick() { p().audio.play(game_.globals.sounds.buttonClickedAudio, game::channel::Click); }
   // Once it has appeared, a screen destroys the one shown before it.
-  void destroyPrevious() { p().scenes.removeScene(p().scenes.previousName()); }
+  void destroyPrevious() { p().scenes.removePreviousScene(); }
 
   game::Game& game_;
 };

@@ -57,6 +57,9 @@ class SceneManager {
   void hideOverlay(SceneEffect effect = {});
   // Destroys a scene that is neither current nor the overlay.
   void removeScene(const std::string& name);
+  // Once a scene has appeared, the one shown before it goes: only the current
+  // scene (and an overlay) stays in memory.
+  void removePreviousScene() { removeScene(previous_); }
 
   const std::string& currentName() const { return current_; }
   const std::string& previousName() const { return previous_; }

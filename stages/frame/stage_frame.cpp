@@ -22,10 +22,7 @@ std::unique_ptr<Mover> StageFrame::makeMover(DriftBoard board) {
 
 void StageFrame::onWillShow() { build(); }
 
-void StageFrame::onDidShow() {
-  const std::string& before = p_.scenes.previousName();
-  if (!before.empty()) p_.scenes.removeScene(before);
-}
+void StageFrame::onDidShow() { p_.scenes.removePreviousScene(); }
 
 void StageFrame::onWillHide() { cleanUp(); }
 
