@@ -4,12 +4,11 @@
 #include <cmath>
 
 #include "backend.h"
+#include "unit_byte.h"
 
 namespace pf::sdl {
 
 namespace {
-
-Uint8 byte(float unit) { return Uint8(std::lround(std::clamp(unit, 0.0f, 1.0f) * 255)); }
 
 SDL_FRect toSdl(const Rect& r) { return SDL_FRect{r.left, r.top, r.width, r.height}; }
 
@@ -51,8 +50,8 @@ void Backend::paintText(const DrawCall& call) {
   int pixelSize = std::max(1, int(std::lround(call.size * frameBox_.scale)));
   SDL_Texture* texture = fonts_.render(call.font, pixelSize, call.name);
   if (!texture) return;
-  SDL_SetTextureColorMod(texture, byte(call.color.r), byte(call.color.g), byte(call.color.b));
-  SDL_SetTextureAlphaMod(texture, byte(call.color.a * call.alpha));
+  SDL_SetTextureColorMod(texture, unitToByte(call.color.r), unitToByte(call.color.g), unitToByte(call.color.b));
+  SDL_SetTextureAlphaMod(texture, unitToByte(call.color.a * call.alpha));
   SDL_FRect out = toSdl(frameBox_.toOutput(call.dst));
   SDL_RenderCopyF(renderer_.get(), texture, nullptr, &out);
 }
@@ -69,7 +68,7 @@ SDL_Texture* Backend::disc(int radius) {
     for (int x = 0; x < d; ++x) {
       float dx = float(x) + 0.5f - float(radius), dy = float(y) + 0.5f - float(radius);
       float coverage = std::clamp(float(radius) - std::sqrt(dx * dx + dy * dy) + 0.5f, 0.0f, 1.0f);
-      row[x] = (Uint32(byte(coverage)) << 24) | 0xFFFFFFu;
+      row[x] = (Uint32(unitToByte(coverage)) << 24) | 0xFFFFFFu;
     }
   }
   SDL_UnlockSurface(surface.get());
@@ -89,15 +88,15 @@ void Backend::paintRoundedRect(const DrawCall& call) {
   int w = right - left, h = bottom - top;
   if (w <= 0 || h <= 0) return;
   int rad = std::min({int(std::lround(call.size * frameBox_.scale)), w / 2, h / 2});
-  Uint8 a = byte(fill.a * call.alpha);
-  SDL_SetRenderDrawColor(r, byte(fill.r), byte(fill.g), byte(fill.b), a);
+  Uint8 a = unitToByte(fill.a * call.alpha);
+  SDL_SetRenderDrawColor(r, unitToByte(fill.r), unitToByte(fill.g), unitToByte(fill.b), a);
   SDL_Texture* corner = rad > 0 ? disc(rad) : nullptr;
   if (!corner) {
     SDL_Rect all{left, top, w, h};
     SDL_RenderFillRect(r, &all);
     return;
   }
-  SDL_SetTextureColorMod(corner, byte(fill.r), byte(fill.g), byte(fill.b));
+  SDL_SetTextureColorMod(corner, unitToByte(fill.r), unitToByte(fill.g), unitToByte(fill.b));
   SDL_SetTextureAlphaMod(corner, a);
   const SDL_Rect quarters[4][2] = {
       {{0, 0, rad, rad}, {left, top, rad, rad}},

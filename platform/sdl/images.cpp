@@ -1,4 +1,5 @@
 #include "images.h"
+#include "unit_byte.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,7 +62,7 @@ bool ImageCache::draw(const std::string& path, const SDL_FRect& dst, float alpha
   }
   e->lastW = w, e->lastH = h;
   e->lastDrawn = frame_;
-  Uint8 a = Uint8(std::lround(std::clamp(alpha, 0.0f, 1.0f) * 255));
+  Uint8 a = unitToByte(alpha);
   // Blending an opaque picture (the backgrounds) costs much on the software renderer.
   SDL_SetTextureBlendMode(t, e->opaque && a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_SetTextureAlphaMod(t, a);
