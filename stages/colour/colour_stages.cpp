@@ -10,7 +10,7 @@ namespace {
 void addScriptStage(game::Game& game, frame::StageScript script) {
   std::string name = script.params.sceneName;
   game.platform.scenes.add(name, [&game, script = std::move(script)] {
-    return std::make_unique<frame::StageFrame>(game, script, frame::colourDiscs());
+    return std::make_unique<frame::StageFrame>(game, script);
   });
 }
 

@@ -48,7 +48,7 @@ StageScript stage11Script() {
   };
 }
 
-Stage11::Stage11(game::Game& game) : StageFrame(game, stage11Script(), colourDiscs()) {}
+Stage11::Stage11(game::Game& game) : StageFrame(game, stage11Script()) {}
 
 std::unique_ptr<Placement> Stage11::makePlacement() {
   return std::make_unique<ColumnsAndRows>(p_.random, game_.globals.W, game_.globals.H);

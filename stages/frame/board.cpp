@@ -25,6 +25,11 @@ void ColourPool::remove(std::uint64_t serial) {
   std::erase_if(entries_, [&](const Draw& d) { return d.serial == serial; });
 }
 
+void ColourPool::removeColour(const std::string& colour) {
+  auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Draw& d) { return d.colour == colour; });
+  if (it != entries_.end()) entries_.erase(it);
+}
+
 void ColourPool::giveBack(const std::string& colour) { entries_.push_back({colour, nextSerial_++}); }
 
 std::vector<std::string> ColourPool::colours() const {

@@ -44,6 +44,8 @@ class ColourPool {
 
   std::optional<Draw> draw();
   void remove(std::uint64_t serial);
+  // Takes out one entry of this colour, if one is left.
+  void removeColour(const std::string& colour);
   void giveBack(const std::string& colour);
   bool empty() const { return entries_.empty(); }
   std::vector<std::string> colours() const;

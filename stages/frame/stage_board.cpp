@@ -37,30 +37,50 @@ void StageFrame::buildWave() {
   }
 
   std::vector<ItemRef> refs;
-  DrawInPool lastDraw{};  // the wave's latest draw
-  bool lastDrawInPool = false;
-  for (const ItemToken& token : w.items) {
-    if (!letters_.count(token.letter)) {
-      if (keptDraw_) pool_->remove(keptDraw_->serial), keptDraw_.reset();
-      if (lastDrawInPool) pool_->remove(lastDraw.serial);
-      auto drawn = drawFor(token.letter);
-      lastDrawInPool = drawn.has_value();
-      if (drawn) lastDraw = DrawInPool{token.letter, drawn->serial};
+  if (sp.colourRule == ColourRule::Scripted) {
+    auto leavesAfter = [&](int item) {
+      for (const ColourLeave& l : w.leaves)
+        if (l.afterItem == item) leave(l);
+    };
+    leavesAfter(-1);
+    for (int i = 0; i < int(w.items.size()); ++i) {
+      const ItemToken& token = w.items[i];
+      if (!letters_.count(token.letter)) drawFor(token.letter);
+      auto ref = makeItem(token, wave);
+      refs.push_back(ref ? *ref : ItemRef{token.kind, -1});
+      leavesAfter(i);
     }
-    auto ref = makeItem(token, wave);
-    refs.push_back(ref ? *ref : ItemRef{token.kind, -1});
-    // A kept draw leaves once a later wave has made an item of its colour.
-    if (keptDraw_ && keptDraw_->letter == token.letter)
-      pool_->remove(keptDraw_->serial), keptDraw_.reset();
-  }
-  if (lastDrawInPool) {
-    if (w.keepLastDraw)
-      keptDraw_ = lastDraw;
-    else
-      pool_->remove(lastDraw.serial);
+  } else {
+    DrawInPool lastDraw{};  // the wave's latest draw
+    bool lastDrawInPool = false;
+    for (const ItemToken& token : w.items) {
+      if (!letters_.count(token.letter)) {
+        if (keptDraw_) pool_->remove(keptDraw_->serial), keptDraw_.reset();
+        if (lastDrawInPool) pool_->remove(lastDraw.serial);
+        auto drawn = drawFor(token.letter);
+        lastDrawInPool = drawn.has_value();
+        if (drawn) lastDraw = DrawInPool{token.letter, drawn->serial};
+      }
+      auto ref = makeItem(token, wave);
+      refs.push_back(ref ? *ref : ItemRef{token.kind, -1});
+      // A kept draw leaves once a later wave has made an item of its colour.
+      if (keptDraw_ && keptDraw_->letter == token.letter)
+        pool_->remove(keptDraw_->serial), keptDraw_.reset();
+    }
+    if (lastDrawInPool) {
+      if (w.keepLastDraw)
+        keptDraw_ = lastDraw;
+      else
+        pool_->remove(lastDraw.serial);
+    }
   }
   built_.push_back(refs);
   if (!chain->order.empty()) pulse(chain, 0);
+}
+
+// A scripted leave takes the letter's colour out by value; nothing if it has left.
+void StageFrame::leave(const ColourLeave& leave) {
+  if (auto colour = letters_.find(leave.letter); colour != letters_.end()) pool_->removeColour(colour->second);
 }
 
 // A colour for a new letter; it stays in the pool until the caller removes it.
@@ -109,34 +129,32 @@ void StageFrame::takeOutOfPlay(int piece) {
 std::optional<StageFrame::ItemRef> StageFrame::makeItem(const ItemToken& token, int wave) {
   auto colour = letters_.find(token.letter);
   if (colour == letters_.end()) return std::nullopt;  // the pool had nothing left
-  pf::Point cell = placement_->take().value_or(pf::Point{W_ / 2, H_ / 2});
+  auto& list = token.kind == ItemKind::Piece ? pieces_ : outlines_;
+  int index = int(list.size());
 
   Item item;
   item.kind = token.kind;
   item.colour = colour->second;
-  item.id = look_.itemId(item.colour);
+  item.form = std::string(token.form);
+  item.id = look_->itemId(item.colour, item.form);
   item.letter = token.letter;
   item.wave = wave;
-  item.startCell = cell;
-  float width = W_ / script_.params.itemWidthDivisor;
-  item.object = p_.display.newImageWide(stageGroup_, game_.image(look_.image(token.kind, item.colour)), width);
+  float width = W_ / look_->widthDivisor(item.form);
+  item.object = p_.display.newImageWide(stageGroup_, game_.image(look_->image(token.kind, item.colour, item.form)), width);
   pf::DisplayObject* o = p_.display.find(item.object);
   if (token.kind == ItemKind::Outline && script_.params.outlineHeightFromPiece) {
-    for (auto it = pieces_.rbegin(); it != pieces_.rend(); ++it) {
-      const pf::DisplayObject* disc = p_.display.find(it->object);
-      if (it->letter == token.letter && disc && disc->width > 0) {
-        o->height = width * disc->height / disc->width;
-        break;
-      }
-    }
+    auto natural = p_.display.resources().imageSize(game_.image(look_->image(ItemKind::Piece, item.colour, item.form)));
+    if (natural && natural->width > 0) o->height = width * natural->height / natural->width;
   }
-  o->setPosition(cell.x, cell.y);
+  std::optional<pf::Point> standing;
+  if (token.kind == ItemKind::Piece) standing = standingPoint(index, *o);
+  item.startCell = standing ? *standing : placement_->take().value_or(pf::Point{W_ / 2, H_ / 2});
+  o->setPosition(item.startCell.x, item.startCell.y);
   o->alpha = 0;
   o->name = item.id;
 
-  auto& list = token.kind == ItemKind::Piece ? pieces_ : outlines_;
   list.push_back(std::move(item));
-  return ItemRef{token.kind, int(list.size()) - 1};
+  return ItemRef{token.kind, index};
 }
 
 // ---- Intro chain ------------------------------------------------------------
@@ -149,6 +167,8 @@ Link StageFrame::linkOf(const Chain& chain, std::size_t k) const {
 
 void StageFrame::pulse(std::shared_ptr<Chain> chain, std::size_t k) {
   const Item* item = itemAt(built_[chain->wave][chain->order[k].item]);
+  // An outline that took a piece before its pulse came stays hidden; the chain keeps time.
+  if (item && item->kind == ItemKind::Outline && item->matched) item = nullptr;
   int popIns = chain->order[k].doublePopIn ? 2 : 1;
   for (int n = 0; n < popIns; ++n) p_.audio.play(game_.globals.sounds.showshapeAudio, game::channel::Pickup);
   pf::Tween grow;
@@ -162,6 +182,7 @@ void StageFrame::grown(std::shared_ptr<Chain> chain, std::size_t k) {
   const ItemRef ref = built_[chain->wave][step.item];
   Item* item = itemAt(ref);
   if (step.touchAtGrowEnd && ref.kind == ItemKind::Piece && item && !item->matched) giveHandler(ref.index);
+  if (item && item->kind == ItemKind::Outline && item->matched) item = nullptr;
 
   pf::Tween shrink;
   shrink.xScale = shrink.yScale = 1;
@@ -208,7 +229,10 @@ void StageFrame::activate(int wave) {
   for (const HandOut& h : w.slots) {
     const ItemRef& ref = refs.at(h.item);
     Item* item = itemAt(ref);
-    if (!item || item->matched || !p_.display.alive(item->object) || held_ == ref.index) continue;
+    if (!item || !p_.display.alive(item->object)) continue;
+    // A moving outline is handed out whatever its partner does; a piece only while free.
+    bool handsOutOutline = outlinesDrift() && ref.kind == ItemKind::Outline;
+    if (!handsOutOutline && (ref.kind != ItemKind::Piece || item->matched || held_ == ref.index)) continue;
     mover_->handOut(h, ref.index);
   }
   for (int i : w.cellsReturned)
@@ -271,7 +295,7 @@ std::optional<int> StageFrame::matchFor(int piece) const {
   const pf::DisplayObject* disc = p_.display.find(pieces_[piece].object);
   for (int j = 0; j < int(outlines_.size()); ++j) {
     const pf::DisplayObject* o = p_.display.find(outlines_[j].object);
-    if (!o || outlines_[j].id != pieces_[piece].id) continue;
+    if (!o || outlines_[j].matched || outlines_[j].id != pieces_[piece].id) continue;
     if (script_.params.matchNeedsVisibleOutline && !o->visible) continue;
     if (disc->x > o->x - o->width / 2 && disc->x < o->x + o->width / 2 && disc->y > o->y - o->height / 2 &&
         disc->y < o->y + o->height / 2)
@@ -288,6 +312,7 @@ void StageFrame::match(int piece, int outline) {
   pf::DisplayObject* disc = p_.display.find(item.object);
   pf::DisplayObject* target = p_.display.find(outlines_[outline].object);
   item.matched = true;
+  outlines_[outline].matched = true;
   disc->onTouch = nullptr;
   p_.touch.releaseFocus();
   held_.reset();
@@ -309,7 +334,7 @@ void StageFrame::playVoice(const std::string& itemId) {
   if (p_.scenes.currentName() != name()) return;
   p_.audio.stop(game::channel::Voice);
   p_.audio.release(voice_);
-  voice_ = p_.audio.load(game_.sound(look_.voice(itemId)));
+  voice_ = p_.audio.load(game_.sound(look_->voice(itemId)));
   p_.audio.play(voice_, game::channel::Voice);
 }
 
@@ -321,7 +346,7 @@ void StageFrame::zoomStart(int piece, int outline) {
   clock_.tween(Track::Zoom, pieces_[piece].object, std::move(zoom));
   if (script_.params.outlineHidden == OutlineHidden::AtZoomStart)
     if (auto* o = p_.display.find(outlines_[outline].object)) o->visible = false, o->alpha = 0;
-  raise(script_.params.raiseAtZoomStart, piece);
+  raise(script_.params.raiseAtZoomStart, piece, outline);
 }
 
 void StageFrame::zoomEnd(int piece, int outline) {
@@ -333,9 +358,9 @@ void StageFrame::zoomEnd(int piece, int outline) {
     if (auto* o = p_.display.find(outlines_[outline].object)) o->visible = false;
   layFill(pieces_[piece]);
   if (sp.raisePauseButtonOnMatch) p_.display.toFront(pauseButton_);
-  raise(sp.raiseAtZoomEnd, piece);
+  raise(sp.raiseAtZoomEnd, piece, outline);
   advance(piece, outline);
-  if (clock_.isOpen()) raise(sp.raiseAfterDecision, piece);
+  if (clock_.isOpen()) raise(sp.raiseAfterDecision, piece, outline);
 }
 
 int StageFrame::remainingCount() const {

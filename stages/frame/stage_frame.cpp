@@ -7,8 +7,12 @@
 
 namespace frame {
 
-StageFrame::StageFrame(game::Game& game, StageScript script, const ItemLook& look)
-    : game_(game), p_(game.platform), script_(std::move(script)), look_(look), clock_(game.platform.scheduler) {}
+StageFrame::StageFrame(game::Game& game, StageScript script)
+    : game_(game),
+      p_(game.platform),
+      script_(std::move(script)),
+      look_(script_.look ? script_.look : std::make_shared<ColourDiscs>()),
+      clock_(game.platform.scheduler) {}
 
 StageFrame::~StageFrame() { clock_.close(); }
 
@@ -47,8 +51,10 @@ void StageFrame::build() {
   held_.reset();
   dragLock_ = false;
   peek_ = lastFill_ = pf::ObjectId{};
+  // With moving outlines a slot drives the outline at the index it is given.
   mover_ = makeMover(DriftBoard{p_.display, clock_, W_, H_, [this](int i) {
-                                  return i >= 0 && i < int(pieces_.size()) ? pieces_[i].object : pf::ObjectId{};
+                                  const auto& driven = outlinesDrift() ? outlines_ : pieces_;
+                                  return i >= 0 && i < int(driven.size()) ? driven[i].object : pf::ObjectId{};
                                 }});
 
   if (sp.buildOrder == BuildOrder::BackgroundInView) {
@@ -124,13 +130,15 @@ void StageFrame::layFill(const Item& matched) {
     d.remove(lastFill_);
   }
   float width = sp.fill == Fill::Replacing ? W_ + W_ / 2 : W_ + W_ / 1.5f;
-  lastFill_ = d.newImageWide(stageGroup_, game_.image(look_.fillImage(matched.colour)), width);
-  d.find(lastFill_)->setPosition(W_ / 2, H_ / 2);
+  lastFill_ = d.newImageWide(stageGroup_, game_.image(look_->fillImage(matched.colour, matched.form)), width);
+  pf::DisplayObject* fill = d.find(lastFill_);
+  fill->setPosition(W_ / 2, H_ / 2);
+  if (sp.fill == Fill::Piling) fill->xScale = fill->yScale = sp.fillScale;
   if (sp.fill == Fill::Replacing && sp.replacingFillToBack) d.toBack(lastFill_);
   if (sp.fill == Fill::Covering) d.toFront(pauseButton_);
 }
 
-void StageFrame::raise(const std::vector<Raise>& order, int matchedPiece) {
+void StageFrame::raise(const std::vector<Raise>& order, int matchedPiece, int matchedOutline) {
   for (Raise r : order) {
     if (r == Raise::Peek) p_.display.toFront(peek_);
     if (r == Raise::OtherPieces)
@@ -138,6 +146,9 @@ void StageFrame::raise(const std::vector<Raise>& order, int matchedPiece) {
         if (i != matchedPiece) p_.display.toFront(pieces_[i].object);
     if (r == Raise::Outlines)
       for (const auto& o : outlines_) p_.display.toFront(o.object);
+    if (r == Raise::OtherOutlines)
+      for (int j = 0; j < int(outlines_.size()); ++j)
+        if (j != matchedOutline) p_.display.toFront(outlines_[j].object);
   }
 }
 

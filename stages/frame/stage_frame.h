@@ -20,18 +20,19 @@ namespace frame {
 struct Item {
   pf::ObjectId object;  // none once a stage took the item out of play
   ItemKind kind = ItemKind::Piece;
-  std::string id, colour;
+  std::string id, colour, form;
   char letter = 0;
   int wave = 0;
   pf::Point startCell;
-  bool matched = false;
+  bool matched = false;  // a piece placed, or an outline that took one
   pf::TimerHandle reDrift;
   pf::Point matchGrab;  // where the touch that matched it began
 };
 
 class StageFrame : public game::StageScene {
  public:
-  StageFrame(game::Game& game, StageScript script, const ItemLook& look);
+  // The script's look is the world's item kind (the colour world's discs if it has none).
+  StageFrame(game::Game& game, StageScript script);
   ~StageFrame() override;
 
   void onWillShow() override;
@@ -58,9 +59,13 @@ class StageFrame : public game::StageScene {
   ColourPool& colourPool() { return *pool_; }
 
  protected:
-  // Variation points: where new items are placed, and what makes pieces drift.
+  // Variation points: where new items are placed, what makes items drift, and
+  // where a piece stands that takes no place of the placement (none: it takes one).
   virtual std::unique_ptr<Placement> makePlacement();
   virtual std::unique_ptr<Mover> makeMover(DriftBoard board);
+  virtual std::optional<pf::Point> standingPoint(int /*piece*/, const pf::DisplayObject& /*object*/) {
+    return std::nullopt;
+  }
 
   game::Game& game_;
   pf::Platform& p_;
@@ -88,7 +93,7 @@ class StageFrame : public game::StageScene {
   void completion();
   void peek();
   void layFill(const Item& matched);
-  void raise(const std::vector<Raise>& order, int matchedPiece);
+  void raise(const std::vector<Raise>& order, int matchedPiece, int matchedOutline);
 
   // Board side.
   void buildWave();
@@ -106,6 +111,8 @@ class StageFrame : public game::StageScene {
   void giveHandler(int piece);
   void giveEveryPlayablePieceAHandler();
   bool onTouch(int piece, const pf::TouchEvent& e);
+  bool outlinesDrift() const { return script_.params.drift == DriftVariant::VerticalOutlines; }
+  void leave(const ColourLeave& leave);
   std::optional<int> matchFor(int piece) const;
   void match(int piece, int outline);
   void playVoice(const std::string& itemId);
@@ -117,7 +124,7 @@ class StageFrame : public game::StageScene {
   Item* itemAt(const ItemRef& ref);
 
   StageScript script_;
-  const ItemLook& look_;
+  std::shared_ptr<const ItemLook> look_;
   StageClock clock_;
   float W_ = 0, H_ = 0;
 

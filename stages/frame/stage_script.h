@@ -1,8 +1,10 @@
 #pragma once
 // What a stage is, as data: its parameter table, its wave script and its advance
 // rows. Every field has the frame's default, so a stage states only what it changes.
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/geometry.h"
@@ -15,12 +17,15 @@ namespace frame {
 enum class ItemKind { Piece, Outline };
 
 // "piece A", "outline C": the letter names the stage's colour draw (A = first).
+// The form is what the world tells apart besides the colour: a size ("Big",
+// "Small") or a shape ("Circle", "oval", ...); the colour world has none.
 struct ItemToken {
   ItemKind kind;
   char letter;
+  std::string_view form{};
 };
-constexpr ItemToken piece(char letter) { return {ItemKind::Piece, letter}; }
-constexpr ItemToken outline(char letter) { return {ItemKind::Outline, letter}; }
+constexpr ItemToken piece(char letter, std::string_view form = {}) { return {ItemKind::Piece, letter, form}; }
+constexpr ItemToken outline(char letter, std::string_view form = {}) { return {ItemKind::Outline, letter, form}; }
 
 // How a pulse follows the one before it in the intro order.
 enum class Link {
@@ -51,6 +56,15 @@ constexpr HandOut slotTakes(int slot, int item) { return {HandOutForm::Always, s
 constexpr HandOut slotTakesIfFree(int slot, int item) { return {HandOutForm::IfFree, slot, slot, item}; }
 constexpr HandOut firstFreeTakes(int first, int last, int item) { return {HandOutForm::FirstFree, first, last, item}; }
 
+// Under the scripted colour rule: the colour of a letter leaves the pool right
+// after the wave's item at this position (-1: as the wave is built, before its first item).
+struct ColourLeave {
+  int afterItem;
+  char letter;
+};
+constexpr ColourLeave leavesAfter(int item, char letter) { return {item, letter}; }
+constexpr ColourLeave leavesAtBuild(char letter) { return {-1, letter}; }
+
 struct Wave {
   std::vector<ItemToken> items{};   // creation order; a new letter draws a colour first
   std::vector<IntroStep> intro{};   // empty: as created, links by style
@@ -58,6 +72,7 @@ struct Wave {
   std::vector<int> cellsReturned{};   // items whose start cells go back at activation
   bool keepLastDraw = false;        // the wave's last colour stays in the pool until the next draw
   bool handlersToEveryPiece = false;  // its activation gives every unmatched piece a handler, not only its own
+  std::vector<ColourLeave> leaves{};  // scripted colour rule only
 };
 
 // ---- Advance rows -----------------------------------------------------------
@@ -88,12 +103,20 @@ struct AdvanceRow {
 // ---- Stage parameters -------------------------------------------------------
 
 enum class BuildOrder { BackgroundInView, BackgroundInStageGroup };
-enum class DriftVariant { HorizontalPieces, VerticalPieces };
+// Which items drift, and on which axis. With moving outlines the pieces stand
+// still; a slot drives the outline at a piece's own list position (its partner),
+// and a grab or a re-drift of the piece acts on that outline.
+enum class DriftVariant { HorizontalPieces, VerticalPieces, VerticalOutlines };
+// When a drawn colour leaves the pool. LeavesAtNextDraw: a letter's draw stays
+// until the next draw is made (or, kept, until the next wave makes an item of its
+// colour), the wave's last draw leaves at the end of the build. Scripted: a draw
+// stays until the wave script's leaves take its colour out by value.
+enum class ColourRule { LeavesAtNextDraw, Scripted };
 // Timed: each item is placed by its own timer and pulses at once; the wave is
 // activated right after its last item is placed.
 enum class ChainStyle { Sequential, Overlapping, Mixed, Timed };
 enum class OutlineHidden { AtZoomStart, AtZoomEnd, Never };
-enum class Raise { Peek, OtherPieces, Outlines };
+enum class Raise { Peek, OtherPieces, Outlines, OtherOutlines };
 enum class Fill { Covering, Replacing, Piling };
 
 struct StageParams {
@@ -110,10 +133,10 @@ struct StageParams {
   int reDriftSlots = 0;           // slots 1..n searched by a re-drift; 0: all
 
   std::vector<std::string> colourPool{};
+  ColourRule colourRule = ColourRule::LeavesAtNextDraw;
 
-  // Items and intro.
-  float itemWidthDivisor = 6.4f;        // width = W / divisor
-  bool outlineHeightFromPiece = false;  // an outline keeps the proportions of its letter's piece
+  // Items and intro (an item's width is its look's).
+  bool outlineHeightFromPiece = false;  // an outline keeps the proportions of its piece image
   pf::Ms introStep = 200;
   ChainStyle chain = ChainStyle::Sequential;
   int waveCounterBase = 1;              // the counter before the first build; each build adds 1
@@ -131,6 +154,7 @@ struct StageParams {
   std::vector<Raise> raiseAtZoomEnd{Raise::Peek, Raise::OtherPieces, Raise::Outlines};
   std::vector<Raise> raiseAfterDecision{};  // a second restack, once the advance decision has run
   Fill fill = Fill::Piling;
+  float fillScale = 1;                  // the piling fill's scale once laid
   bool replacingFillToBack = true;      // else laid on top, for the raises to lift the items over it
 
   bool clearOutlineIdAtMatch = false;   // a matched outline fits no other piece of its colour
@@ -139,10 +163,13 @@ struct StageParams {
   std::vector<Step> defaultBranch{Step::DragLockOff, Step::CellBack};
 };
 
+class ItemLook;
+
 struct StageScript {
   StageParams params;
   std::vector<Wave> waves;
   std::vector<AdvanceRow> rows;
+  std::shared_ptr<const ItemLook> look{};  // none: the colour world's discs
 };
 
 // The frame's fixed timings.

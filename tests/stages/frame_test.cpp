@@ -31,7 +31,7 @@ class FrameTest : public ::testing::Test {
  protected:
   StageFrame* openProbe(StageScript script) {
     r.p().scenes.add("Probe", [this, script] {
-      return std::make_unique<StageFrame>(*r.game, script, colourDiscs());
+      return std::make_unique<StageFrame>(*r.game, script);
     });
     opened = r.now();
     r.open("Probe");
