@@ -6,6 +6,7 @@
 #include "platform/sdl/run_game.h"
 #include "screens/screens.h"
 #include "stages/colour/colour_stages.h"
+#include "stages/size/size_stages.h"
 
 int main(int argc, char** argv) {
   std::unique_ptr<game::Game> pobbleton;
@@ -13,7 +14,7 @@ int main(int argc, char** argv) {
     pobbleton = std::make_unique<game::Game>(platform);
     screens::registerScreens(*pobbleton);
     stages::registerColourStages(*pobbleton);
-    // The other worlds register here.
+    stages::registerSizeStages(*pobbleton);
     game::startUp(*pobbleton);
   });
 }

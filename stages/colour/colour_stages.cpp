@@ -5,17 +5,6 @@
 
 namespace stages {
 
-namespace {
-
-void addScriptStage(game::Game& game, frame::StageScript script) {
-  std::string name = script.params.sceneName;
-  game.platform.scenes.add(name, [&game, script = std::move(script)] {
-    return std::make_unique<frame::StageFrame>(game, script);
-  });
-}
-
-}  // namespace
-
 void registerColourStages(game::Game& game) {
   game.platform.scenes.add("Stage11", [&game] { return std::make_unique<Stage11>(game); });
   for (auto script : {
@@ -29,7 +18,7 @@ void registerColourStages(game::Game& game) {
            stage19Script,
            stage20Script,
        })
-    addScriptStage(game, script());
+    frame::addScriptStage(game, script());
 }
 
 }  // namespace stages

@@ -38,6 +38,10 @@ bool DriftSlots::handOut(const HandOut& how, int piece) {
       break;
     case HandOutForm::IfFree: slot = firstFree(how.slot, how.slot); break;
     case HandOutForm::FirstFree: slot = firstFree(how.slot, how.lastSlot); break;
+    case HandOutForm::IfFreeElse:
+      slot = firstFree(how.slot, how.slot);
+      if (!slot && how.lastSlot >= 1 && how.lastSlot <= int(slots_.size())) slot = how.lastSlot;
+      break;
   }
   if (!slot) return false;
   give(*slot, piece);

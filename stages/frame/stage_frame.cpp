@@ -16,6 +16,11 @@ StageFrame::StageFrame(game::Game& game, StageScript script)
 
 StageFrame::~StageFrame() { clock_.close(); }
 
+void addScriptStage(game::Game& game, StageScript script) {
+  std::string name = script.params.sceneName;
+  game.platform.scenes.add(name, [&game, script = std::move(script)] { return std::make_unique<StageFrame>(game, script); });
+}
+
 std::unique_ptr<Placement> StageFrame::makePlacement() {
   return std::make_unique<FreeCellList>(p_.random, game::cellGrid(W_, H_));
 }

@@ -145,4 +145,8 @@ class StageFrame : public game::StageScene {
   pf::SoundHandle voice_;
 };
 
+// Registers a stage that is pure data on the frame under its scene name; every
+// showing gets a fresh frame on the one script.
+void addScriptStage(game::Game& game, StageScript script);
+
 }  // namespace frame

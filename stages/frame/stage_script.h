@@ -43,9 +43,10 @@ struct IntroStep {
 };
 constexpr IntroStep playableAtGrowEnd(int item) { return {.item = item, .touchAtGrowEnd = true}; }
 
-enum class HandOutForm { Always, IfFree, FirstFree };
+enum class HandOutForm { Always, IfFree, FirstFree, IfFreeElse };
 
-// "slot k <- X", "slot k <- X if free", "first free of a-b <- X".
+// "slot k <- X", "slot k <- X if free", "first free of a-b <- X",
+// "slot a <- X if free, else slot b <- X" (b whatever it holds).
 struct HandOut {
   HandOutForm form;
   int slot;      // k, or a
@@ -55,6 +56,9 @@ struct HandOut {
 constexpr HandOut slotTakes(int slot, int item) { return {HandOutForm::Always, slot, slot, item}; }
 constexpr HandOut slotTakesIfFree(int slot, int item) { return {HandOutForm::IfFree, slot, slot, item}; }
 constexpr HandOut firstFreeTakes(int first, int last, int item) { return {HandOutForm::FirstFree, first, last, item}; }
+constexpr HandOut slotTakesIfFreeElse(int slot, int otherwise, int item) {
+  return {HandOutForm::IfFreeElse, slot, otherwise, item};
+}
 
 // Under the scripted colour rule: the colour of a letter leaves the pool right
 // after the wave's item at this position (-1: as the wave is built, before its first item).

@@ -1,6 +1,6 @@
 #pragma once
-// A whole game on the headless backend, started as at launch, with the colour
-// stages registered; helpers to find and touch what is on screen.
+// A whole game on the headless backend, started as at launch, with the stages
+// registered; helpers to find and touch what is on screen.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,6 +12,7 @@
 #include "platform/headless/headless.h"
 #include "screens/screens.h"
 #include "stages/colour/colour_stages.h"
+#include "stages/size/size_stages.h"
 #include "stages/frame/stage_frame.h"
 #include "tests/platform/test_dirs.h"
 
@@ -23,6 +24,7 @@ class StageRig {
     game = std::make_unique<game::Game>(rig.p());
     screens::registerScreens(*game);
     stages::registerColourStages(*game);
+    stages::registerSizeStages(*game);
     game::startUp(*game);
     rig.advance(0);
   }
