@@ -6,6 +6,7 @@
 #include "platform/sdl/run_game.h"
 #include "screens/screens.h"
 #include "stages/colour/colour_stages.h"
+#include "stages/shape/shape_stages.h"
 #include "stages/size/size_stages.h"
 
 int main(int argc, char** argv) {
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     screens::registerScreens(*pobbleton);
     stages::registerColourStages(*pobbleton);
     stages::registerSizeStages(*pobbleton);
+    stages::registerShapeStages(*pobbleton);
     game::startUp(*pobbleton);
   });
 }

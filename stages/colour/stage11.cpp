@@ -1,6 +1,6 @@
 #include "stages/colour/stage11.h"
 
-#include "stages/colour/colour_pools.h"
+#include "stages/frame/colour_pools.h"
 
 namespace stages {
 

@@ -2,7 +2,7 @@
 // first waves waiting for its partner. Stage12 shows outline B a wave before its
 // disc and then disc C before its outline, and takes matched discs off the board;
 // Stage13 the other way round, a disc first and then an outline.
-#include "stages/colour/colour_pools.h"
+#include "stages/frame/colour_pools.h"
 #include "stages/colour/colour_scripts.h"
 
 namespace stages {

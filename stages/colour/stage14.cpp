@@ -1,7 +1,7 @@
 // Stage14: five colours in two waves. Wave 1 shows three discs but two outlines,
 // so disc C waits for wave 2, which brings its outline and two more pairs. Discs
 // take touches as their own grow ends; re-drifts never use slot 3.
-#include "stages/colour/colour_pools.h"
+#include "stages/frame/colour_pools.h"
 #include "stages/colour/colour_scripts.h"
 
 namespace stages {

@@ -2,7 +2,7 @@
 // one draw for two discs and two outlines, either disc fitting either outline.
 // Fast overlapping pulses, some with the pop-in sound started twice; every cell
 // given back lies 5 units right of and below the matched outline.
-#include "stages/colour/colour_pools.h"
+#include "stages/frame/colour_pools.h"
 #include "stages/colour/colour_scripts.h"
 
 namespace stages {

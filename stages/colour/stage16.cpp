@@ -1,7 +1,7 @@
 // Stage16: six discs in four waves. Disc C waits for wave 2, disc F for wave 4;
 // C's colour goes back into the pool before wave 2, so a later disc may share it.
 // Peeks at the matches that build waves 3 and 4.
-#include "stages/colour/colour_pools.h"
+#include "stages/frame/colour_pools.h"
 #include "stages/colour/colour_scripts.h"
 
 namespace stages {

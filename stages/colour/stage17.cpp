@@ -3,7 +3,7 @@
 // two more discs and their outlines while the two left stay playable. Every match
 // that does not end the stage gives back its colour, its cell and where its disc
 // was picked up.
-#include "stages/colour/colour_pools.h"
+#include "stages/frame/colour_pools.h"
 #include "stages/colour/colour_scripts.h"
 
 namespace stages {

@@ -1,7 +1,7 @@
 // Stage18: eight discs in four waves; six outlines wait in the first for discs to come.
 #include "stages/colour/colour_scripts.h"
 
-#include "stages/colour/colour_pools.h"
+#include "stages/frame/colour_pools.h"
 
 namespace stages {
 

@@ -1,7 +1,7 @@
 // Stage19: six discs in three waves; four discs come before their outlines do.
 #include "stages/colour/colour_scripts.h"
 
-#include "stages/colour/colour_pools.h"
+#include "stages/frame/colour_pools.h"
 
 namespace stages {
 

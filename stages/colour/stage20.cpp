@@ -2,7 +2,7 @@
 // their partners in the second.
 #include "stages/colour/colour_scripts.h"
 
-#include "stages/colour/colour_pools.h"
+#include "stages/frame/colour_pools.h"
 
 namespace stages {
 

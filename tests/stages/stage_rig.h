@@ -12,6 +12,7 @@
 #include "platform/headless/headless.h"
 #include "screens/screens.h"
 #include "stages/colour/colour_stages.h"
+#include "stages/shape/shape_stages.h"
 #include "stages/size/size_stages.h"
 #include "stages/frame/stage_frame.h"
 #include "tests/platform/test_dirs.h"
@@ -25,6 +26,7 @@ class StageRig {
     screens::registerScreens(*game);
     stages::registerColourStages(*game);
     stages::registerSizeStages(*game);
+    stages::registerShapeStages(*game);
     game::startUp(*game);
     rig.advance(0);
   }
@@ -48,11 +50,14 @@ class StageRig {
     return {o->x, o->y};
   }
 
-  // The button with this id inside the scene's view, or none.
+  // The first button with this id inside the scene's view (the main menu's
+  // score plaque shares "MIX" with the world button made before it), or none.
   pf::ObjectId button(const std::string& scene, const std::string& id) {
     pf::ObjectId found;
-    walk(p().display.find(p().scenes.find(scene)->view()), [&](pf::DisplayObject& o) {
-      if (o.button && o.button->spec.id == id) found = o.id;
+    pf::Scene* shown = p().scenes.find(scene);
+    if (!shown) return found;
+    walk(p().display.find(shown->view()), [&](pf::DisplayObject& o) {
+      if (!found && o.button && o.button->spec.id == id) found = o.id;
     });
     return found;
   }

@@ -1,4 +1,4 @@
-// Every size stage, played from "Stage2Menu" with a fixed seed by a child who
+// Every size and shape stage, played from its stage menu with a fixed seed by a child who
 // matches whatever fits: it reaches "LevelComplete" and writes its own column once.
 #include <gtest/gtest.h>
 
@@ -9,21 +9,23 @@ namespace {
 using testing_support::ColourStageTest;
 
 struct PlayCase {
-  int stage;  // 21 ... 30
+  int stage;  // 21 ... 40
   std::uint64_t seed;
 };
 
-class SizePlayTest : public ColourStageTest, public ::testing::WithParamInterface<PlayCase> {};
+class WorldPlayTest : public ColourStageTest, public ::testing::WithParamInterface<PlayCase> {};
 
-TEST_P(SizePlayTest, FromTheStageMenuToLevelCompleteWritingItsColumnOnce) {
+TEST_P(WorldPlayTest, FromTheStageMenuToLevelCompleteWritingItsColumnOnce) {
   const PlayCase& c = GetParam();
   const std::string scene = "Stage" + std::to_string(c.stage), levelColumn = "Level" + std::to_string(c.stage);
   r.p().random.seed(c.seed);
-  if (c.stage > 21) setColumn("Level" + std::to_string(c.stage - 1), "1");
-  r.tapButton("Menu", "SHAPE");
+  const bool sizeWorld = c.stage <= 30;
+  const int number = c.stage - (sizeWorld ? 20 : 30);
+  if (number > 1) setColumn("Level" + std::to_string(c.stage - 1), "1");
+  r.tapButton("Menu", sizeWorld ? "SHAPE" : "MIX");
   name = scene;
   opened = r.now();
-  r.tapButton("Stage2Menu", std::to_string(c.stage - 20));
+  r.tapButton(sizeWorld ? "Stage2Menu" : "Stage3Menu", std::to_string(number));
   ASSERT_EQ(r.p().scenes.currentName(), scene);
   s = r.stage(scene);
   EXPECT_EQ(r.game->globals.currentLevel, std::to_string(c.stage));
@@ -37,10 +39,12 @@ TEST_P(SizePlayTest, FromTheStageMenuToLevelCompleteWritingItsColumnOnce) {
   EXPECT_EQ(r.p().scenes.find(scene), nullptr) << "the level-complete screen destroyed the stage";
 }
 
-INSTANTIATE_TEST_SUITE_P(Stages, SizePlayTest,
+INSTANTIATE_TEST_SUITE_P(Stages, WorldPlayTest,
                          ::testing::Values(PlayCase{21, 21}, PlayCase{22, 22}, PlayCase{23, 23}, PlayCase{24, 24},
                                            PlayCase{25, 25}, PlayCase{26, 26}, PlayCase{27, 27}, PlayCase{28, 28},
-                                           PlayCase{29, 29}, PlayCase{30, 30}),
+                                           PlayCase{29, 29}, PlayCase{30, 30}, PlayCase{31, 31}, PlayCase{32, 32},
+                                           PlayCase{33, 33}, PlayCase{34, 34}, PlayCase{35, 35}, PlayCase{36, 36},
+                                           PlayCase{37, 37}, PlayCase{38, 38}, PlayCase{39, 39}, PlayCase{40, 40}),
                          [](const auto& info) { return "Stage" + std::to_string(info.param.stage); });
 
 }  // namespace

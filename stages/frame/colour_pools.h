@@ -1,5 +1,5 @@
 #pragma once
-// The three colour pools of the colour world, each in the order its stages draw from.
+// The colour pools the stages fill, each in the order its stages draw from.
 #include <string>
 #include <vector>
 
