@@ -54,8 +54,11 @@ bool Buttons::handle(ObjectId button, const TouchEvent& e) {
   if (!state || !state->enabled) return false;
   ButtonState& s = *state;
   bool inside = display_.bounds(button).contains(e.point);
+  // A touch begun elsewhere passes over the button as if it were not there.
+  if (e.phase != TouchPhase::Began && !s.touchBeganHere) return false;
   switch (e.phase) {
     case TouchPhase::Began: {
+      s.touchBeganHere = true;
       touch_.setFocus(button);
       showPressed(s, true);
       auto handler = s.spec.onEvent;
@@ -68,6 +71,7 @@ bool Buttons::handle(ObjectId button, const TouchEvent& e) {
       return true;
     case TouchPhase::Ended: {
       touch_.releaseFocus();
+      s.touchBeganHere = false;
       showPressed(s, false);
       auto handler = s.spec.onEvent;
       std::string id = s.spec.id;
@@ -76,6 +80,7 @@ bool Buttons::handle(ObjectId button, const TouchEvent& e) {
     }
     case TouchPhase::Cancelled:
       touch_.releaseFocus();
+      s.touchBeganHere = false;
       showPressed(s, false);
       return true;
   }
@@ -86,6 +91,7 @@ void Buttons::setEnabled(ObjectId button, bool enabled) {
   ButtonState* s = stateOf(button);
   if (!s) return;
   s->enabled = enabled;
+  if (!enabled) s->touchBeganHere = false;
   if (!enabled && s->pressed) showPressed(*s, false);
 }
 

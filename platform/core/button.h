@@ -33,6 +33,7 @@ struct ButtonState {
   ButtonSpec spec;
   bool enabled = true;
   bool pressed = false;
+  bool touchBeganHere = false;  // only the touch that began on the button can run its action
   ObjectId face, overFace, label;
 };
 

@@ -141,6 +141,24 @@ TEST_F(ButtonTest, PressOnBeganReleaseOnlyWhenEndedOnTheButton) {
   EXPECT_EQ(log, (std::vector<std::string>{"PLAY press"}));
 }
 
+// A press begun on empty ground, or on an object that does not capture the touch,
+// and released over the button neither clicks nor acts; the object below still hears the end.
+TEST_F(ButtonTest, ATouchBegunElsewhereNeverActsWhenItEndsOnTheButton) {
+  d.toBack(square(d.root(), "below", 200, 200, 300));
+  button(true);
+  for (Point start : {Point{600, 600}, Point{260, 200}}) {
+    log.clear();
+    rig.press(start);
+    rig.move({200, 200});
+    rig.release({200, 200});
+    for (const auto& line : log) EXPECT_EQ(line.rfind("PLAY", 0), std::string::npos) << line;
+  }
+  EXPECT_EQ(log.back(), "below ended");
+  log.clear();
+  rig.tap({200, 200});
+  EXPECT_EQ(log, (std::vector<std::string>{"PLAY press", "PLAY release"})) << "its own touch still works";
+}
+
 TEST_F(ButtonTest, DisabledButtonNeitherPressesNorReleasesAndLetsTouchesThrough) {
   square(d.root(), "below", 200, 200);
   d.toBack(square(d.root(), "below", 200, 200));

@@ -12,6 +12,7 @@ struct PlayCase {
   int stage;  // 21 ... 40
   std::uint64_t seed;
 };
+void PrintTo(const PlayCase& c, std::ostream* os) { *os << "Stage" << c.stage << " seed" << c.seed; }
 
 class WorldPlayTest : public ColourStageTest, public ::testing::WithParamInterface<PlayCase> {};
 
