@@ -105,6 +105,10 @@ TEST_P(Stage17SkipTest, WaveTwoIsAlwaysPlacedAndTheStageEndsAfterItsLastDisc) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, Stage17SkipTest,
-                         ::testing::Values(SkipPath::QuickMatchesBeforeDiscE, SkipPath::DecisionsBeforeActivation));
+                         ::testing::Values(SkipPath::QuickMatchesBeforeDiscE, SkipPath::DecisionsBeforeActivation),
+                         [](const auto& info) {
+                           return info.param == SkipPath::QuickMatchesBeforeDiscE ? "QuickMatchesBeforeDiscE"
+                                                                                  : "DecisionsBeforeActivation";
+                         });
 
 }  // namespace
