@@ -11,7 +11,7 @@ float nextEdge(const DriftBoard& board, const pf::DisplayObject& piece, bool ver
 
 DriftSlots::DriftSlots(DriftBoard board, const StageParams& params)
     : board_(std::move(board)),
-      vertical_(params.drift == DriftVariant::VerticalPieces),
+      vertical_(params.drift != DriftVariant::HorizontalPieces),
       emptiedOnGrab_(params.slotsEmptiedOnGrab > 0 ? params.slotsEmptiedOnGrab : params.slots),
       reDriftSlots_(params.reDriftSlots > 0 ? params.reDriftSlots : params.slots) {
   for (int k = 1; k <= params.slots; ++k) {
