@@ -233,7 +233,8 @@ void StageFrame::activate(int wave) {
     // A moving outline is handed out whatever its partner does; a piece only while free.
     bool handsOutOutline = outlinesDrift() && ref.kind == ItemKind::Outline;
     if (!handsOutOutline && (ref.kind != ItemKind::Piece || item->matched || held_ == ref.index)) continue;
-    mover_->handOut(h, ref.index);
+    // A piece handed a slot drifts already: a re-drift still pending for it is dropped.
+    if (mover_->handOut(h, ref.index) && ref.kind == ItemKind::Piece) clock_.cancel(item->reDrift);
   }
   for (int i : w.cellsReturned)
     if (Item* item = itemAt(refs.at(i))) placement_->giveBack(item->startCell);

@@ -255,6 +255,24 @@ TEST_F(FrameTest, GrabbingAgainDropsThePendingReDrift) {
   EXPECT_EQ(slots().holder(1), 0);
 }
 
+// A pause and resume in the intro lets a piece be dropped wrongly before its
+// wave's activation; the activation's hand-out then drifts it, and the re-drift
+// still pending must not hand it a second slot that nothing would ever free.
+TEST_F(FrameTest, AHandOutDropsAPendingReDriftOfThePiece) {
+  s = openProbe(probe({onePair()}));
+  at(100);
+  pause();
+  r.rig.advance(500);
+  resume();
+  r.rig.advance(400);
+  r.rig.tap(r.centre(s->pieces()[0].object));  // its re-drift is due after the activation
+  r.rig.advance(300);
+  EXPECT_EQ(slots().holder(1), 0) << "the activation's hand-out";
+  r.rig.advance(1000);
+  EXPECT_FALSE(slots().holder(2)) << "no second slot for the piece";
+  EXPECT_EQ(slots().holder(1), 0);
+}
+
 // ---- Pause and resume -------------------------------------------------------
 
 TEST_F(FrameTest, PauseMidIntroHoldsTheChainAndResumeGoesOnWithTheTimeLeft) {
