@@ -1,6 +1,7 @@
-"""Every sound the game plays, synthesised from fixed seeds, and the spoken
-names, said by espeak-ng. All go through one loudness step and soft fades, so
-nothing clicks and nothing is much louder than the rest."""
+"""Every sound the game plays: effects, music and applause synthesised from
+fixed seeds, and the sixteen spoken names, said by Festival's HTS voice. Each
+goes through one loudness step and soft fades, so nothing clicks and nothing is
+much louder than the rest."""
 
 import os
 import random
@@ -188,6 +189,8 @@ SYNTHS = {
 LOUDNESS = {"sound/music0.mp3": 0.12, "sound/Cheering/applause1.mp3": 0.13,
             "sound/Cheering/applause2.mp3": 0.13, "sound/Cheering/applause3.mp3": 0.13}
 
+# --- the spoken names -------------------------------------------------------
+
 WORDS = {
     "sound/color/blue.mp3": "blue", "sound/color/red.mp3": "red", "sound/color/green.mp3": "green",
     "sound/color/yellow.mp3": "yellow", "sound/color/lightblue.mp3": "light blue",
@@ -198,9 +201,156 @@ WORDS = {
     "sound/Shape/oval.mp3": "oval", "sound/Shape/Rectangle.mp3": "rectangle",
 }
 
-# A bright, friendly, unhurried voice.
-VOICE = ["-v", "en-us+f3", "-s", "125", "-p", "62", "-g", "4"]
+# Festival's HTS voice of an American woman (festvox-us-slt-hts). Festival
+# works out each name's sounds, stress and phrasing as HTS labels; hts_engine
+# speaks them.
+HTS_VOICE = "/usr/share/festival/voices/us/cmu_us_slt_arctic_hts/hts/cmu_us_slt_arctic_hts.htsvoice"
+HTS_FRAME = 50000  # the voice's 5 ms frame, in the labels' 100 ns units
 
+# As a parent names a colour to a toddler: the vowels drawn out, the stressed
+# one most, the consonants left crisp, and a semitone above the voice's own
+# pitch. Each phone's length is the voice's own, times this.
+STRETCH = {"stressed vowel": 1.4, "vowel": 1.2, "sonorant": 1.2, "other": 1.0, "pause": 1.0}
+SPEAKING = ["-fm", "1"]
+VOWELS = set("aa ae ah ao aw ax axr ay eh er ey ih iy ow oy uh uw".split())
+SONORANTS = set("l r w y m n ng".split())
+
+# Festival's own pronunciation, except where this voice blurs a name: its "big"
+# comes out close to "beg"; released into a short breath of a vowel, as a
+# parent says it slowly to a child, it is "big" again.
+PRONOUNCE = {"big": ("(((b ih) 1) ((g ax) 0))", {"vowel": 0.4})}
+
+# Every name is as loud as the others (see loudness()), with a short lead of
+# silence, so it follows the match at once, and a tail to ring out in.
+NAME_LOUDNESS = -17.0
+NAME_LEAD = 0.04
+NAME_TAIL = 0.15
+
+
+def name_labels(texts, tmp):
+    """One Festival run writes each name's HTS labels to tmp/<index>.lab."""
+    script = os.path.join(tmp, "labels.scm")
+    with open(script, "w") as f:
+        f.write("(voice_cmu_us_slt_arctic_hts)\n")
+        for text, (syllables, _) in PRONOUNCE.items():
+            f.write(f"(lex.add.entry '(\"{text}\" nil {syllables}))\n")
+        f.write("(define (save-labels text file)\n"
+                "  (let ((utt (utt.synth (eval (list 'Utterance 'Text text)))) (fd (fopen file \"w\")))\n"
+                "    (mapcar (lambda (line) (format fd \"%s\" line)) (hts_dump_feats_string_list utt hts_feats_list))\n"
+                "    (fclose fd)))\n")
+        for i, text in enumerate(texts):
+            f.write(f'(save-labels "{text}" "{os.path.join(tmp, f"{i}.lab")}")\n')
+    subprocess.run(["festival", "--batch", script], check=True)
+    return [os.path.join(tmp, f"{i}.lab") for i in range(len(texts))]
+
+
+def toddler_timing(label, text):
+    """Rewrite the phone times in the label by STRETCH (and the name's own
+    changes); hts_engine -vp then speaks to these times."""
+    stretch = {**STRETCH, **PRONOUNCE.get(text, (None, {}))[1]}
+    with open(label) as f:
+        lines = [line.split() for line in f if line.strip()]
+    t, out = 0, []
+    for start, end, context in lines:
+        phone = context.split("-")[1].split("+")[0]
+        if phone in VOWELS:
+            kind = "stressed vowel" if "/B:1-" in context else "vowel"
+        else:
+            kind = "pause" if phone == "pau" else "sonorant" if phone in SONORANTS else "other"
+        length = max(1, round((int(end) - int(start)) * stretch[kind] / HTS_FRAME)) * HTS_FRAME
+        out.append(f"{t} {t + length} {context}\n")
+        t += length
+    with open(label, "w") as f:
+        f.writelines(out)
+
+
+def around_word(signal):
+    """Keep the word with NAME_LEAD before and NAME_TAIL after it, both taken
+    from the silence around it and faded, so a fade never touches the word."""
+    frame = int(0.005 * RATE)
+    levels = np.array([np.sqrt(np.mean(signal[i:i + frame] ** 2)) for i in range(0, len(signal), frame)])
+    heard = np.nonzero(levels > levels.max() * 10 ** (-45 / 20))[0]
+    lead, tail = int(NAME_LEAD * RATE), int(NAME_TAIL * RATE)
+    start, end = heard[0] * frame - lead, min(len(signal), (heard[-1] + 1) * frame) + tail
+    word = np.concatenate([np.zeros(max(0, -start)), signal[max(0, start):end], np.zeros(max(0, end - len(signal)))])
+    word[:lead] *= 0.5 - 0.5 * np.cos(np.linspace(0, np.pi, lead))
+    word[-tail:] *= 0.5 + 0.5 * np.cos(np.linspace(0, np.pi, tail))
+    return word
+
+
+def limit(signal, ceiling, hold=0.002):
+    """Bring the rare peaks above the ceiling down, smoothly: the gain each
+    sample needs, held for a moment either side, then eased in and out."""
+    need = np.minimum(1.0, ceiling / np.maximum(np.abs(signal), 1e-12))
+    n = int(hold * RATE)
+    held = np.lib.stride_tricks.sliding_window_view(np.pad(need, n, constant_values=1.0), 2 * n + 1).min(axis=1)
+    ease = n // 2 * 2 + 1
+    return signal * np.convolve(np.pad(held, ease // 2, mode="edge"), np.ones(ease) / ease, mode="valid")
+
+
+def spoken(text, label, tmp):
+    voice = os.path.join(tmp, "voice.wav")
+    resampled = os.path.join(tmp, "voice.f32")
+    toddler_timing(label, text)
+    # Spoken well below full scale, where the engine would clip; the level is set below.
+    subprocess.run(["hts_engine", "-m", HTS_VOICE, "-vp", *SPEAKING, "-g", "-14", "-ow", voice, label], check=True)
+    with wave.open(voice, "rb") as w:
+        if np.max(np.abs(np.frombuffer(w.readframes(w.getnframes()), dtype="<i2").astype(int))) >= 32767:
+            raise RuntimeError(f"{text}: the voice clipped")
+    # Up to our rate; the high pass takes off the voice's slight DC offset and
+    # rumble, the gentle shelf its vocoder's hiss.
+    subprocess.run(["sox", "-D", "-R", voice, "-t", "f32", "-r", str(RATE), "-c", "1", resampled,
+                    "highpass", "70", "treble", "-2", "9000"], check=True)
+    word = around_word(np.fromfile(resampled, dtype="<f4").astype(np.float64))
+    return limit(word * 10 ** ((NAME_LOUDNESS - loudness(word)) / 20), PEAK_LIMIT)
+
+
+def speak_names(root, tmp):
+    for (path, text), label in zip(WORDS.items(), name_labels(list(WORDS.values()), tmp)):
+        store(root, path, spoken(text, label, tmp), tmp)
+
+
+# --- loudness ----------------------------------------------------------------
+
+def biquad(signal, b, a):
+    out = np.empty_like(signal)
+    x1 = x2 = y1 = y2 = 0.0
+    b0, b1, b2 = (c / a[0] for c in b)
+    a1, a2 = a[1] / a[0], a[2] / a[0]
+    for i, x in enumerate(signal.tolist()):
+        y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2
+        x2, x1, y2, y1 = x1, x, y1, y
+        out[i] = y
+    return out
+
+
+def k_weighted(signal):
+    """ITU-R BS.1770's K-weighting, designed for our rate: a high shelf for the
+    head, then a high pass."""
+    w = 2 * np.pi * 1681.974450955533 / RATE
+    gain, q = 10 ** (3.999843853973347 / 40), 0.7071752369554196
+    alpha, cos, root = np.sin(w) / (2 * q), np.cos(w), np.sqrt(gain)
+    shelf = ([gain * ((gain + 1) + (gain - 1) * cos + 2 * root * alpha), -2 * gain * ((gain - 1) + (gain + 1) * cos),
+              gain * ((gain + 1) + (gain - 1) * cos - 2 * root * alpha)],
+             [(gain + 1) - (gain - 1) * cos + 2 * root * alpha, 2 * ((gain - 1) - (gain + 1) * cos),
+              (gain + 1) - (gain - 1) * cos - 2 * root * alpha])
+    w = 2 * np.pi * 38.13547087613982 / RATE
+    alpha, cos = np.sin(w) / (2 * 0.5003270373253953), np.cos(w)
+    highpass = ([(1 + cos) / 2, -(1 + cos), (1 + cos) / 2], [1 + alpha, -2 * cos, 1 - alpha])
+    return biquad(biquad(signal, *shelf), *highpass)
+
+
+def loudness(signal):
+    """The loudest 400 ms, K-weighted, in LUFS (BS.1770's momentary loudness):
+    how loud a short word sounds, whatever silence is around it."""
+    power = np.concatenate([[0.0], np.cumsum(k_weighted(signal) ** 2)])
+    window, hop = int(0.4 * RATE), int(0.01 * RATE)
+    ends = np.minimum(np.arange(0, max(len(signal) - window, 0) + hop, hop) + window, len(signal))
+    starts = np.maximum(ends - window, 0)
+    return -0.691 + 10 * np.log10(np.max(power[ends] - power[starts]) / window)
+
+
+# --- files -------------------------------------------------------------------
 
 def write_wav(path, signal):
     data = (np.clip(signal, -1, 1) * 32767).round().astype("<i2")
@@ -209,12 +359,6 @@ def write_wav(path, signal):
         w.setsampwidth(2)
         w.setframerate(RATE)
         w.writeframes(data.tobytes())
-
-
-def read_wav(path):
-    with wave.open(path, "rb") as w:
-        assert w.getframerate() == RATE and w.getnchannels() == 1 and w.getsampwidth() == 2
-        return np.frombuffer(w.readframes(w.getnframes()), dtype="<i2") / 32768.0
 
 
 def store(root, path, signal, tmp):
@@ -229,20 +373,8 @@ def store(root, path, signal, tmp):
     subprocess.run(["lame", "--quiet", "--noreplaygain", "-m", "m", "-b", "96", wav, full], check=True)
 
 
-def spoken(word, tmp):
-    raw = os.path.join(tmp, "raw.wav")
-    trimmed = os.path.join(tmp, "trimmed.wav")
-    subprocess.run(["espeak-ng", *VOICE, "-w", raw, word], check=True)
-    # Trim the silence espeak leaves around the word and bring it to our rate.
-    subprocess.run(["sox", "-D", "-R", raw, "-r", str(RATE), "-c", "1", "-b", "16", trimmed,
-                    "silence", "1", "0.01", "0.5%", "reverse", "silence", "1", "0.01", "0.5%", "reverse",
-                    "pad", "0.03", "0.08"], check=True)
-    return read_wav(trimmed)
-
-
 def generate(root, wanted):
     with tempfile.TemporaryDirectory() as tmp:
         for path, synth in SYNTHS.items():
             store(root, path, finish(synth(), LOUDNESS.get(path, TARGET_RMS)), tmp)
-        for path, word in WORDS.items():
-            store(root, path, finish(spoken(word, tmp), 0.14, fade_in=0.01, fade_out=0.05), tmp)
+        speak_names(root, tmp)
