@@ -67,8 +67,12 @@ void DriftSlots::routine(int slot) {
   pf::Tween t;
   (vertical_ ? t.y : t.x) = *s.edge;
   t.time = s.legTime;
-  // The end of a leg moves whoever the slot holds by then.
-  t.onComplete = [this, slot] { routine(slot); };
+  // The end of a leg moves whoever the slot holds by then, unless a grab has
+  // stopped that one since: a piece handed a second slot keeps the first, which
+  // its grab frees, and must not move under the finger when this leg ends.
+  t.onComplete = [this, slot] {
+    if (auto held = slots_[slot - 1].holder; held && legs_.count(*held)) routine(slot);
+  };
   legs_[i] = board_.clock.tween(Track::DriftLeg, o->id, std::move(t));
 }
 

@@ -41,8 +41,11 @@ StageScript stage22Script() {
 
 // Stage23: six squares in two waves; one big square of the first waits for the second.
 StageScript stage23Script() {
+  StageParams p = sizeStage("Stage23", "23");
+  // At the zoom end a peeking animal comes up last, above every item.
+  p.raiseAtZoomEnd = {Raise::OtherPieces, Raise::Outlines, Raise::Peek};
   return sizeScript(
-      sizeStage("Stage23", "23"), "square",
+      p, "square",
       {
           Wave{.items = {smallPiece(), smallOutline(), smallPiece(), smallOutline(), bigPiece(), bigOutline(),
                          bigPiece()},
