@@ -16,8 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "app/game.h"
+#include "app/startup.h"
 #include "bench_scene.h"
 #include "platform/sdl/backend.h"
+#include "screens/screens.h"
 
 namespace pf::bench {
 namespace {
@@ -202,6 +205,53 @@ void BM_FrameEightFills_OurDisplayTree(benchmark::State& state) {
   noteMemory(state);
 }
 
+// The bare program at rest: it clears and presents every frame.
+void BM_Rest_BareSdl(benchmark::State& state) {
+  Bare bare;
+  for (auto _ : state) {
+    drainEvents();
+    SDL_SetRenderDrawColor(bare.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(bare.renderer);
+    SDL_RenderPresent(bare.renderer);
+  }
+  noteMemory(state);
+}
+
+// The game's main menu at rest: its buttons pulse one after another.
+void BM_Rest_OurMainMenu(benchmark::State& state) {
+  BenchAssets documents;
+  sdl::Options o;
+  o.fullScreen = false;
+  o.windowWidth = kWidth;
+  o.windowHeight = kHeight;
+  o.resourceDir = POBBLETON_RESOURCE_DIR;
+  o.documentsDir = documents.root.string();
+  o.echoConsole = false;
+  auto backend = sdl::Backend::open(o);
+  auto game = std::make_unique<game::Game>(backend->platform());
+  screens::registerScreens(*game);
+  game::startUp(*game);
+  for (int i = 0; i < 10; ++i) backend->frame(33);
+  for (auto _ : state) backend->frame(33);
+  noteMemory(state);
+  game.reset();
+}
+
+// A stage where nothing moves: the frame draws and presents nothing.
+void BM_NothingChanged_OurDisplayTree(benchmark::State& state) {
+  BenchAssets assets;
+  auto backend = openOurs(assets);
+  Platform& p = backend->platform();
+  addBackground(p);
+  for (int i = 0; i < kDrifters; ++i) place(*p.display.find(p.display.newImage(p.display.root(), kSprite)), driftAt(i, false));
+  for (int i = 0; i < 5; ++i) backend->frame(33);
+  for (auto _ : state) backend->frame(33);
+  noteMemory(state);
+}
+
+BENCHMARK(BM_Rest_BareSdl)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_Rest_OurMainMenu)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_NothingChanged_OurDisplayTree)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_FirstFrame_BareSdl)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_FirstFrame_OurScene)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_Frame40Sprites_BareSdl)->Unit(benchmark::kMillisecond)->MinTime(2);
@@ -212,11 +262,12 @@ BENCHMARK(BM_FrameEightFills_OurDisplayTree)->Unit(benchmark::kMillisecond)->Min
 // Keeps each benchmark's time per iteration so the pairs can be set side by side.
 class PairReporter : public benchmark::ConsoleReporter {
  public:
-  std::map<std::string, double> ms, residentMb;
+  std::map<std::string, double> ms, cpuMs, residentMb;
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
       if (r.run_type != Run::RT_Iteration) continue;
       ms[r.run_name.function_name] = r.GetAdjustedRealTime();
+      cpuMs[r.run_name.function_name] = r.GetAdjustedCPUTime();
       if (auto rss = r.counters.find("rss_MB"); rss != r.counters.end())
         residentMb[r.run_name.function_name] = rss->second;
     }
@@ -236,6 +287,18 @@ void printPair(const PairReporter& r, const char* what, const std::string& bare,
   std::printf("\n");
 }
 
+// CPU of one frame against the bare program's rest frame, and each side's memory.
+void printCpu(const PairReporter& r, const char* what, const std::string& ours, double aim) {
+  auto b = r.cpuMs.find("BM_Rest_BareSdl"), o = r.cpuMs.find(ours);
+  if (b == r.cpuMs.end() || o == r.cpuMs.end() || b->second <= 0) return;
+  std::printf("%-36s bare %8.3f ms   ours %8.3f ms CPU   ratio %.2f", what, b->second, o->second, o->second / b->second);
+  if (aim > 0) std::printf(" (aim <= %.2f)", aim);
+  auto bm = r.residentMb.find("BM_Rest_BareSdl"), om = r.residentMb.find(ours);
+  if (bm != r.residentMb.end() && om != r.residentMb.end())
+    std::printf("   resident bare %.1f MB, ours %.1f MB (%.2fx)", bm->second, om->second, om->second / bm->second);
+  std::printf("\n");
+}
+
 }  // namespace
 }  // namespace pf::bench
 
@@ -249,6 +312,12 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nvideo driver %s, software renderer, %dx%d\n", std::getenv("SDL_VIDEODRIVER"), pf::bench::kWidth,
               pf::bench::kHeight);
+  // Memory is read in one process: each figure includes what earlier runs left mapped.
+  std::printf("CPU of a frame, as a ratio to the bare program's clear + present:\n");
+  pf::bench::printCpu(reporter, "rest frame of the main menu", "BM_Rest_OurMainMenu", 2);
+  pf::bench::printCpu(reporter, "busy stage frame (8 fills, 10 drift)", "BM_FrameEightFills_OurDisplayTree", 0);
+  pf::bench::printCpu(reporter, "frame with nothing changed", "BM_NothingChanged_OurDisplayTree", 0.1);
+  std::printf("Side by side with the same scene drawn by bare SDL2:\n");
   pf::bench::printPair(reporter, "(a) first presented frame", "BM_FirstFrame_BareSdl", "BM_FirstFrame_OurScene");
   pf::bench::printPair(reporter, "(b) one frame, 40 sprites", "BM_Frame40Sprites_BareSdl",
                        "BM_Frame40Sprites_OurDisplayTree");

@@ -35,7 +35,9 @@ void Audio::finish(int channel, bool finished) {
   c.sound = SoundHandle{};
   if (auto done = std::move(c.onDone)) {
     c.onDone = nullptr;
-    // Completions reach the game at a safe point, never inside the call that caused them.
+    // Completions reach the game at a safe point, never inside the call that caused
+    // them, and run for the code that started the sound.
+    Scheduler::OriginScope scope(scheduler_, c.origin);
     scheduler_.post([done = std::move(done), finished] { done(finished); });
   }
 }
@@ -49,6 +51,7 @@ bool Audio::play(SoundHandle sound, int channel, int repeats, SoundDone onDone) 
   Channel& c = channels_[channel];
   c.sound = sound;
   c.onDone = std::move(onDone);
+  c.origin = scheduler_.origin();
   c.playing = true;
   c.paused = false;
   return true;
@@ -82,5 +85,12 @@ float Audio::volume(int channel) const { return valid(channel) ? channels_[chann
 bool Audio::playing(int channel) const { return valid(channel) && channels_[channel].playing; }
 bool Audio::paused(int channel) const { return valid(channel) && channels_[channel].paused; }
 SoundHandle Audio::sound(int channel) const { return valid(channel) ? channels_[channel].sound : SoundHandle{}; }
+
+std::vector<Origin> Audio::callbackOrigins() const {
+  std::vector<Origin> out;
+  for (int c = 1; c <= kChannels; ++c)
+    if (channels_[c].onDone) out.push_back(channels_[c].origin);
+  return out;
+}
 
 }  // namespace pf

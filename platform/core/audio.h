@@ -3,6 +3,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "backend.h"
 #include "console.h"
@@ -36,11 +37,14 @@ class Audio {
   bool playing(int channel) const;  // a sound is on the channel (paused or not)
   bool paused(int channel) const;
   SoundHandle sound(int channel) const;
+  // The origin of each completion callback still waiting for its sound to end.
+  std::vector<Origin> callbackOrigins() const;
 
  private:
   struct Channel {
     SoundHandle sound;
     SoundDone onDone;
+    Origin origin = 0;  // whose code started the sound
     bool playing = false, paused = false;
     float volume = 1;
   };

@@ -242,6 +242,12 @@ bool Display::effectivelyVisible(ObjectId id) const {
   return find(id) != nullptr;
 }
 
+Origin Display::originOf(ObjectId id) const {
+  for (const DisplayObject* o = find(id); o; o = o->parent)
+    if (o->origin) return o->origin;
+  return 0;
+}
+
 void Display::hitTestInto(const DisplayObject& o, Point p, std::vector<ObjectId>& out) const {
   if (!o.visible || !o.interactive) return;
   for (auto it = o.children.rbegin(); it != o.children.rend(); ++it) hitTestInto(**it, p, out);

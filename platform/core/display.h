@@ -52,6 +52,7 @@ class DisplayObject {
 
   TouchHandler onTouch;
   std::unique_ptr<ButtonState> button;  // set on button groups
+  Origin origin = 0;  // set on a scene's view: the scene whose objects lie below
 
   DisplayObject* parent = nullptr;  // non-owning back link
   std::vector<std::unique_ptr<DisplayObject>> children;
@@ -107,6 +108,8 @@ class Display {
   // Centre of an object's box in content units.
   Point worldCenter(ObjectId id) const;
   bool effectivelyVisible(ObjectId id) const;
+  // The origin of the nearest group above the object (itself included) that has one.
+  Origin originOf(ObjectId id) const;
 
   // Objects with a touch handler under the point, topmost first; invisible and
   // non-interactive subtrees are skipped, alpha does not matter.

@@ -21,6 +21,10 @@ using TimerHandle = Handle<struct TimerTag>;
 using TransitionHandle = Handle<struct TransitionTag>;
 using SoundHandle = Handle<struct SoundTag>;
 
+// Whose code made a timer, transition or sound callback: the number the scene
+// manager gives each scene it makes; 0 is nobody's (the engine, a test).
+using Origin = std::uint64_t;
+
 // Dense storage addressed by handles; freed slots are reused with a new generation.
 template <class T, class Tag>
 class SlotMap {
@@ -61,6 +65,11 @@ class SlotMap {
 
   template <class F>
   void forEach(F&& f) {
+    for (std::uint32_t i = 0; i < slots_.size(); ++i)
+      if (slots_[i].live) f(Id{i, slots_[i].generation}, slots_[i].value);
+  }
+  template <class F>
+  void forEach(F&& f) const {
     for (std::uint32_t i = 0; i < slots_.size(); ++i)
       if (slots_[i].live) f(Id{i, slots_[i].generation}, slots_[i].value);
   }

@@ -5,7 +5,7 @@ namespace pf {
 Platform::Platform(const Backends& b, std::uint64_t seed)
     : display(b.resources, console),
       scheduler(display),
-      touch(display),
+      touch(display, scheduler),
       buttons(display, touch),
       scenes(display, scheduler, console),
       audio(b.audio, scheduler, console),

@@ -7,6 +7,17 @@ SceneManager::SceneManager(Display& display, Scheduler& scheduler, Console& cons
 
 SceneManager::~SceneManager() = default;
 
+void SceneManager::run(Scene& scene, void (Scene::*phase)()) {
+  Scheduler::OriginScope scope(scheduler_, scene.origin_);
+  (scene.*phase)();
+}
+
+bool SceneManager::shownOrFading(Origin origin) {
+  for (const std::string* name : {&current_, &overlay_, &fadingOut_, &fadingIn_})
+    if (Scene* s = find(*name); s && s->origin_ == origin) return true;
+  return false;
+}
+
 void SceneManager::add(const std::string& name, Factory factory) { factories_[name] = std::move(factory); }
 
 Scene* SceneManager::find(const std::string& name) {
@@ -43,12 +54,14 @@ Scene* SceneManager::instantiate(const std::string& name) {
   if (factory == factories_.end()) return nullptr;
   std::unique_ptr<Scene> scene = factory->second();
   scene->name_ = name;
+  scene->origin_ = ++lastOrigin_;
   scene->view_ = display_.newGroup(display_.root());
   display_.find(scene->view_)->name = "scene " + name;
+  display_.find(scene->view_)->origin = scene->origin_;
   display_.find(scene->view_)->visible = false;
   Scene* raw = scene.get();
   live_[name] = std::move(scene);
-  raw->onCreate();
+  run(*raw, &Scene::onCreate);
   return raw;
 }
 
@@ -59,7 +72,7 @@ void SceneManager::destroy(const std::string& name) {
   if (it == live_.end()) return;
   std::unique_ptr<Scene> scene = std::move(it->second);
   live_.erase(it);
-  scene->onDestroy();
+  run(*scene, &Scene::onDestroy);
   display_.remove(scene->view_);
 }
 
@@ -86,7 +99,7 @@ bool SceneManager::known(const std::string& name) {
 // The overlay goes at once, after the hide phases it has not yet had.
 void SceneManager::dismissOverlay() {
   if (overlay_.empty()) return;
-  if (Scene* o = find(overlay_); o && !overlayHiding_) o->onWillHide();
+  if (Scene* o = find(overlay_); o && !overlayHiding_) run(*o, &Scene::onWillHide);
   finishOverlayHide();
 }
 
@@ -98,7 +111,7 @@ void SceneManager::finishOverlayHide() {
   overlay_.clear();
   if (!o) return;
   if (auto* v = display_.find(o->view())) v->visible = false;
-  o->onDidHide();
+  run(*o, &Scene::onDidHide);
   destroy(name);
 }
 
@@ -109,7 +122,7 @@ void SceneManager::finishGotoFadeOut() {
   fadingOut_.clear();
   if (old) {
     if (auto* v = display_.find(old->view())) v->visible = false, v->alpha = 1, v->interactive = true;
-    old->onDidHide();
+    run(*old, &Scene::onDidHide);
   }
   Scene* next = find(fadingIn_);
   if (!next) return;
@@ -124,7 +137,7 @@ void SceneManager::finishGotoFadeIn() {
   fadingIn_.clear();
   if (!next) return;
   if (auto* v = display_.find(next->view())) v->alpha = 1;
-  next->onDidShow();
+  run(*next, &Scene::onDidShow);
 }
 
 void SceneManager::finishFades() {
@@ -143,7 +156,7 @@ void SceneManager::doGoto(const std::string& name, SceneEffect effect) {
   Scene* old = find(current_);
   Scene* next = instantiate(name);
   if (old == next) return;
-  if (old) old->onWillHide();
+  if (old) run(*old, &Scene::onWillHide);
   previous_ = current_;
   current_ = name;
 
@@ -151,7 +164,7 @@ void SceneManager::doGoto(const std::string& name, SceneEffect effect) {
   view->visible = true;
   view->alpha = effect.kind == SceneEffect::Kind::Fade ? 0.0f : 1.0f;
   display_.toFront(next->view());
-  next->onWillShow();
+  run(*next, &Scene::onWillShow);
 
   if (effect.kind == SceneEffect::Kind::Fade && effect.time > 0) {
     fadingIn_ = name;
@@ -168,9 +181,9 @@ void SceneManager::doGoto(const std::string& name, SceneEffect effect) {
   }
   if (old) {
     if (auto* v = display_.find(old->view())) v->visible = false;
-    old->onDidHide();
+    run(*old, &Scene::onDidHide);
   }
-  next->onDidShow();
+  run(*next, &Scene::onDidShow);
 }
 
 void SceneManager::doShowOverlay(const std::string& name, SceneEffect effect) {
@@ -183,16 +196,16 @@ void SceneManager::doShowOverlay(const std::string& name, SceneEffect effect) {
   DisplayObject* view = display_.find(o->view());
   view->visible = true;
   display_.toFront(o->view());
-  o->onWillShow();
+  run(*o, &Scene::onWillShow);
   if (effect.kind == SceneEffect::Kind::Fade && effect.time > 0) {
     view->alpha = 0;
     overlayFade_ = fade(o->view(), 1, effect.time, [this, name] {
       if (overlay_ == name && !overlayHiding_)
-        if (Scene* shown = find(name)) shown->onDidShow();
+        if (Scene* shown = find(name)) run(*shown, &Scene::onDidShow);
     });
   } else {
     view->alpha = 1;
-    o->onDidShow();
+    run(*o, &Scene::onDidShow);
   }
 }
 
@@ -203,7 +216,7 @@ void SceneManager::doHideOverlay(SceneEffect effect) {
   overlayHiding_ = true;
   // A fading overlay is on its way out: its buttons must not act any more.
   if (auto* v = display_.find(o->view())) v->interactive = false;
-  o->onWillHide();
+  run(*o, &Scene::onWillHide);
   if (effect.kind == SceneEffect::Kind::Fade && effect.time > 0) {
     std::string name = overlay_;
     overlayFade_ = fade(o->view(), 0, effect.time, [this, name] {

@@ -27,10 +27,13 @@ class Scene {
   ObjectId view() const { return view_; }
   // For an overlay: the scene beneath it, which stays the current scene.
   const std::string& parentName() const { return parent_; }
+  // What the timers, transitions and sound callbacks this scene's code starts are filed under.
+  Origin origin() const { return origin_; }
 
  private:
   friend class SceneManager;
   std::string name_;
+  Origin origin_ = 0;
   ObjectId view_;
   std::string parent_;
 };
@@ -65,6 +68,8 @@ class SceneManager {
   const std::string& previousName() const { return previous_; }
   const std::string& overlayName() const { return overlay_; }
   Scene* find(const std::string& name);
+  // True for the scene of this origin while it is current, the overlay, or fading in or out.
+  bool shownOrFading(Origin origin);
 
   void applyPending();
 
@@ -74,6 +79,8 @@ class SceneManager {
     std::string name;
     SceneEffect effect;
   };
+  // Runs a lifecycle handler as the scene's own code.
+  void run(Scene& scene, void (Scene::*phase)());
   Scene* instantiate(const std::string& name);
   void destroy(const std::string& name);
   void doGoto(const std::string& name, SceneEffect effect);
@@ -103,6 +110,7 @@ class SceneManager {
   std::string fadingOut_, fadingIn_;
   Ms fadeInTime_ = 0;
   TransitionHandle gotoFade_;
+  Origin lastOrigin_ = 0;
 };
 
 }  // namespace pf

@@ -43,6 +43,7 @@ TimerHandle Scheduler::timer(Ms delay, std::function<void(int)> fn, int times, O
   r.times = times;
   r.seq = nextSeq_++;
   r.owner = owner;
+  r.origin = origin_;
   Ms due = r.due;
   std::uint64_t seq = r.seq;
   TimerHandle h = timers_.insert(std::move(r));
@@ -87,6 +88,7 @@ TransitionHandle Scheduler::transition(ObjectId target, Tween tween) {
   r.tween.time = std::max<Ms>(0, r.tween.time);
   r.begin = now_ + std::max<Ms>(0, r.tween.delay);  // due time of the start while not started
   r.seq = nextSeq_++;
+  r.origin = origin_;
   Ms due = r.begin;
   std::uint64_t seq = r.seq;
   TransitionHandle h = transitions_.insert(std::move(r));
@@ -177,10 +179,22 @@ bool Scheduler::isCurrent(const Event& e) const {
   return (e.kind == EventKind::TransitionStart) != t->started;
 }
 
+std::vector<Origin> Scheduler::liveOrigins() const {
+  std::vector<Origin> out;
+  timers_.forEach([&](TimerHandle, const TimerRecord& r) {
+    if (r.owner == Owner::Game) out.push_back(r.origin);
+  });
+  transitions_.forEach([&](TransitionHandle, const TransitionRecord& t) {
+    if (t.tween.owner == Owner::Game) out.push_back(t.origin);
+  });
+  return out;
+}
+
 void Scheduler::fire(const Event& e) {
   if (e.kind == EventKind::Timer) {
     TimerHandle h{e.index, e.generation};
     TimerRecord* r = timers_.find(h);
+    OriginScope scope(*this, r->origin);
     int repetition = ++r->fired;
     if (r->times > 0 && repetition >= r->times) {
       auto fn = std::move(r->fn);
@@ -201,6 +215,7 @@ void Scheduler::fire(const Event& e) {
     transitions_.erase(h);
     return;
   }
+  OriginScope scope(*this, t->origin);
   if (e.kind == EventKind::TransitionStart) {
     captureFrom(*t, *o);
     t->started = true;

@@ -64,6 +64,23 @@ class Scheduler {
   // Called after every event: where deferred work (scene changes) is applied.
   void setSafePoint(std::function<void()> fn) { safePoint_ = std::move(fn); }
 
+  // The origin the running code works for. Timers and transitions take it when
+  // they are made, and their callbacks run under it again.
+  Origin origin() const { return origin_; }
+  class OriginScope {
+   public:
+    OriginScope(Scheduler& s, Origin o) : s_(s), saved_(s.origin_) { s.origin_ = o; }
+    ~OriginScope() { s_.origin_ = saved_; }
+    OriginScope(const OriginScope&) = delete;
+    OriginScope& operator=(const OriginScope&) = delete;
+
+   private:
+    Scheduler& s_;
+    Origin saved_;
+  };
+  // The origin of each live timer and transition the game started.
+  std::vector<Origin> liveOrigins() const;
+
  private:
   struct TimerRecord {
     std::function<void(int)> fn;
@@ -75,6 +92,7 @@ class Scheduler {
     std::uint64_t seq = 0;
     std::uint32_t epoch = 0;
     Owner owner = Owner::Game;
+    Origin origin = 0;
   };
   struct TransitionRecord {
     ObjectId target;
@@ -85,6 +103,7 @@ class Scheduler {
     Ms remaining = 0;          // while paused: time to its next event
     std::uint64_t seq = 0;
     std::uint32_t epoch = 0;
+    Origin origin = 0;
   };
   enum class EventKind { Timer, TransitionStart, TransitionEnd };
   struct Event {
@@ -110,6 +129,7 @@ class Scheduler {
   SlotMap<TransitionRecord, TransitionTag> transitions_;
   std::priority_queue<Event, std::vector<Event>, std::greater<Event>> queue_;
   std::function<void()> safePoint_;
+  Origin origin_ = 0;
 };
 
 }  // namespace pf

@@ -8,6 +8,8 @@ bool TouchInput::deliver(ObjectId id, const TouchEvent& e) {
   TouchEvent copy = e;
   copy.target = id;
   auto handler = o->onTouch;  // the handler may replace or remove itself
+  // A touch is handled for the scene the touched object belongs to.
+  Scheduler::OriginScope scope(scheduler_, display_.originOf(id));
   return handler(copy);
 }
 

@@ -3,12 +3,13 @@
 #include <optional>
 
 #include "display.h"
+#include "scheduler.h"
 
 namespace pf {
 
 class TouchInput {
  public:
-  explicit TouchInput(Display& display) : display_(display) {}
+  TouchInput(Display& display, Scheduler& scheduler) : display_(display), scheduler_(scheduler) {}
 
   // A touch from the backend or a test, in content units. `finger` tells touches
   // apart; while one is down, others are ignored.
@@ -24,6 +25,7 @@ class TouchInput {
   bool deliver(ObjectId id, const TouchEvent& e);
 
   Display& display_;
+  Scheduler& scheduler_;
   ObjectId focus_;
   std::optional<long> active_;
   Point start_;

@@ -1,15 +1,11 @@
 #pragma once
-// Reads what the headless backend needs of real asset files without decoding them:
-// the pixel size of a PNG and the playing time of a WAV or MP3.
-#include <optional>
-#include <string>
-
-#include "platform/core/geometry.h"
+// The headless backend reads the size of pictures and the length of sounds from
+// their files' headers, as the core's reader gives them.
+#include "platform/core/media_info.h"
 
 namespace pf::headless {
 
-std::optional<Size> pngSize(const std::string& path);
-// Milliseconds of one playing; nullopt if the file is not a WAV or MP3 we can read.
-std::optional<long> soundLengthMs(const std::string& path);
+using pf::pngSize;
+using pf::soundLengthMs;
 
 }  // namespace pf::headless

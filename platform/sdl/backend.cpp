@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <SDL_image.h>
 
@@ -42,13 +45,26 @@ void shutDownSdl() {
   SDL_Quit();
 }
 
+// Whether this machine draws with a real GPU: a render node the kernel gives a
+// graphics driver. Without one (a virtual display, a server) GL runs on the CPU.
+bool hasGpu() {
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator("/dev/dri", ec))
+    if (e.path().filename().string().rfind("renderD", 0) == 0) return true;
+  return false;
+}
+
 // On a phone or tablet a GPU is always there. On the desktop the plain framebuffer
-// path (software renderer, no GL) is ten times cheaper where no GPU exists, and
-// holds 30 fps where one does; SDL_RENDER_DRIVER still picks another renderer.
+// path (software renderer, no GL) is ten times cheaper where no GPU exists; where
+// one does, SDL's accelerated renderer. POBBLETON_RENDER=software or =gpu forces
+// either; SDL_RENDER_DRIVER still picks a renderer by name.
 RendererPtr createRenderer(SDL_Window* window) {
   RendererPtr renderer;
 #if !defined(__ANDROID__) && !defined(__IPHONEOS__)
-  if (!SDL_GetHint(SDL_HINT_RENDER_DRIVER)) renderer.reset(SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE));
+  std::string path = std::getenv("POBBLETON_RENDER") ? std::getenv("POBBLETON_RENDER") : "";
+  bool software = path == "software" || (path != "gpu" && !hasGpu());
+  if (!SDL_GetHint(SDL_HINT_RENDER_DRIVER))
+    renderer.reset(SDL_CreateRenderer(window, -1, software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED));
 #endif
   if (!renderer) renderer.reset(SDL_CreateRenderer(window, -1, 0));
   return renderer;
@@ -65,6 +81,11 @@ Pixels::Rgba Pixels::at(int x, int y) const {
 Backend::Session::~Session() { shutDownSdl(); }
 
 std::unique_ptr<Backend> Backend::open(const Options& options) {
+#ifdef __GLIBC__
+  // Pictures and sounds decode on worker threads; a heap per thread would keep
+  // every thread's high-water mark resident for the rest of the run.
+  mallopt(M_ARENA_MAX, 1);
+#endif
   // Touches never pose as the mouse, nor the mouse as touches: each event arrives once.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -107,12 +128,20 @@ Backend::Backend(WindowPtr window, RendererPtr renderer, const Options& options,
   images_.setConsole(&console);
   fonts_.setConsole(&console);
   audio_.open(console);
+  pointerSizes_ = std::make_unique<PointerSizes>(window_.get());
   SDL_SetRenderDrawBlendMode(renderer_.get(), SDL_BLENDMODE_BLEND);
+  // The software renderer draws straight into the window's surface, which keeps
+  // its pixels; a GPU's back buffer does not.
+  SDL_RendererInfo info{};
+  bool software = SDL_GetRendererInfo(renderer_.get(), &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) &&
+                  SDL_RenderGetWindow(renderer_.get()) == window_.get();
+  layer_.setPartial(options.partialRedraw && software);
 }
 
 Backend::~Backend() {
   // The game's objects and sounds go before the textures and chunks they name.
   platform_.reset();
+  pointerSizes_.reset();
 }
 
 std::string Backend::rendererName() const {
@@ -127,12 +156,21 @@ Letterbox Backend::letterbox() const {
 }
 
 Point Backend::windowToContent(Point window) const {
-  // Window coordinates and output pixels differ on high-density screens.
+  WindowSize now;
+  SDL_GetWindowSize(window_.get(), &now.width, &now.height);
+  return windowToContent(window, now);
+}
+
+Point Backend::windowToContent(Point window, WindowSize size) const {
+  // Window coordinates and output pixels differ on high-density screens, by the
+  // same factor at any window size.
   int ww = 0, wh = 0, ow = 0, oh = 0;
   SDL_GetWindowSize(window_.get(), &ww, &wh);
   SDL_GetRendererOutputSize(renderer_.get(), &ow, &oh);
-  Point output{ww > 0 ? window.x * float(ow) / float(ww) : window.x, wh > 0 ? window.y * float(oh) / float(wh) : window.y};
-  return letterbox().toContent(output);
+  float kx = ww > 0 ? float(ow) / float(ww) : 1, ky = wh > 0 ? float(oh) / float(wh) : 1;
+  Letterbox box = Letterbox::fit(platform_->contentWidth(), platform_->contentHeight(), float(size.width) * kx,
+                                 float(size.height) * ky);
+  return box.toContent(Point{window.x * kx, window.y * ky});
 }
 
 Point Backend::contentToOutput(Point content) const {
@@ -142,8 +180,18 @@ Point Backend::contentToOutput(Point content) const {
 
 // --- events ---
 
-void Backend::injectAtWindow(TouchPhase phase, Point window, long finger) {
-  platform_->injectTouch(phase, windowToContent(window), finger);
+void Backend::injectAtWindow(TouchPhase phase, Point window, WindowSize size, long finger) {
+  Point content = windowToContent(window, size);
+  if (phase == TouchPhase::Began || (phase == TouchPhase::Moved && down_.count(finger))) down_[finger] = content;
+  if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) down_.erase(finger);
+  platform_->injectTouch(phase, content, finger);
+}
+
+void Backend::cancelTouches() {
+  std::map<long, Point> down;
+  down.swap(down_);
+  mouseDown_ = false;
+  for (const auto& [finger, at] : down) platform_->injectTouch(TouchPhase::Cancelled, at, finger);
 }
 
 void Backend::handle(const SDL_Event& e) {
@@ -154,28 +202,50 @@ void Backend::handle(const SDL_Event& e) {
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
-      if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;  // a copy of a mouse event
-      int w = 0, h = 0;
-      SDL_GetWindowSize(window_.get(), &w, &h);
+      if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) {  // a copy of a mouse event
+        pointerSizes_->sizeFor(e);
+        break;
+      }
+      WindowSize size = pointerSizes_->sizeFor(e);
       TouchPhase phase = e.type == SDL_FINGERDOWN   ? TouchPhase::Began
                          : e.type == SDL_FINGERUP   ? TouchPhase::Ended
                                                     : TouchPhase::Moved;
-      injectAtWindow(phase, Point{e.tfinger.x * float(w), e.tfinger.y * float(h)}, long(e.tfinger.fingerId));
+      injectAtWindow(phase, Point{e.tfinger.x * float(size.width), e.tfinger.y * float(size.height)}, size,
+                     long(e.tfinger.fingerId));
       break;
     }
-    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONDOWN: {
+      WindowSize size = pointerSizes_->sizeFor(e);
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
       mouseDown_ = true;
-      injectAtWindow(TouchPhase::Began, Point{float(e.button.x), float(e.button.y)}, kMouseFinger);
+      injectAtWindow(TouchPhase::Began, Point{float(e.button.x), float(e.button.y)}, size, kMouseFinger);
       break;
-    case SDL_MOUSEMOTION:
+    }
+    case SDL_MOUSEMOTION: {
+      WindowSize size = pointerSizes_->sizeFor(e);
       if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
-      injectAtWindow(TouchPhase::Moved, Point{float(e.motion.x), float(e.motion.y)}, kMouseFinger);
+      Point at{float(e.motion.x), float(e.motion.y)};
+      // No button held: its release went elsewhere (outside the window, to another
+      // program) and will never come.
+      bool released = !(e.motion.state & SDL_BUTTON_LMASK);
+      if (released) mouseDown_ = false;
+      injectAtWindow(released ? TouchPhase::Cancelled : TouchPhase::Moved, at, size, kMouseFinger);
       break;
-    case SDL_MOUSEBUTTONUP:
+    }
+    case SDL_MOUSEBUTTONUP: {
+      WindowSize size = pointerSizes_->sizeFor(e);
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
       mouseDown_ = false;
-      injectAtWindow(TouchPhase::Ended, Point{float(e.button.x), float(e.button.y)}, kMouseFinger);
+      injectAtWindow(TouchPhase::Ended, Point{float(e.button.x), float(e.button.y)}, size, kMouseFinger);
+      break;
+    }
+    case SDL_WINDOWEVENT:
+      // A drag the window no longer sees would stick to the piece when the focus returns.
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) cancelTouches();
+      // A new or uncovered surface holds none of the last frame.
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+          e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)
+        layer_.redrawAll();
       break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
@@ -235,7 +305,8 @@ int Backend::run() {
 
 // --- drawing ---
 
-void Backend::drawScene() {
+FrameChange Backend::drawScene() {
+  forgetLeftScenes();
   frameBox_ = letterbox();
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(renderer_.get(), &width, &height);
@@ -245,16 +316,26 @@ void Backend::drawScene() {
   Rect area = frameBox_.contentArea();
   SDL_Rect clip{int(std::lround(area.left)), int(std::lround(area.top)), int(std::lround(area.width)),
                 int(std::lround(area.height))};
-  layer_.finish(frameBox_, clip, [this](const DrawCall& call) { paint(call); });
+  return layer_.finish(frameBox_, clip, [this](const DrawCall& call) { paint(call); });
 }
 
-void Backend::renderFrame() {
-  drawScene();
-  SDL_RenderPresent(renderer_.get());
+// A frame where nothing changed is not presented; one where a few boxes
+// changed hands only those to the window.
+void Backend::present(const FrameChange& change) {
+  lastChange_ = change;
+  if (change.none()) return;
+  if (change.whole) {
+    SDL_RenderPresent(renderer_.get());
+    return;
+  }
+  SDL_RenderFlush(renderer_.get());
+  SDL_UpdateWindowSurfaceRects(window_.get(), change.boxes.data(), int(change.boxes.size()));
 }
+
+void Backend::renderFrame() { present(drawScene()); }
 
 Pixels Backend::capture() {
-  drawScene();
+  FrameChange change = drawScene();
   Pixels px;
   SDL_GetRendererOutputSize(renderer_.get(), &px.width, &px.height);
   px.argb.resize(std::size_t(px.width) * std::size_t(px.height));
@@ -262,7 +343,7 @@ Pixels Backend::capture() {
     platform_->console.print(std::string("Cannot read the frame back: ") + SDL_GetError());
     px = Pixels{};
   }
-  SDL_RenderPresent(renderer_.get());
+  present(change);
   return px;
 }
 

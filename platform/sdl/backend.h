@@ -4,6 +4,7 @@
 // window: scaled uniformly to fit, centred, black bars.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "lru_cache.h"
 #include "mixer_audio.h"
 #include "platform/core/platform.h"
+#include "pointer_sizes.h"
 #include "sdl_ptr.h"
 
 namespace pf::sdl {
@@ -31,6 +33,9 @@ struct Options {
   // Draw the unchanging bottom of the frame once into a texture (where the
   // renderer can); off draws every call every frame, for comparison.
   bool layerCache = true;
+  // Where the window keeps its pixels (software rendering), draw and hand over
+  // only what changed; off draws and presents every changed frame whole.
+  bool partialRedraw = true;
 };
 
 // A frame read back from the renderer, in output pixels.
@@ -71,8 +76,10 @@ class Backend : public ResourceInfo, public RenderTarget {
   bool quitting() const { return quit_; }
 
   Letterbox letterbox() const;
-  // A window coordinate (as mouse events give it) in content units.
+  // A window coordinate (as mouse events give it) in content units, for the
+  // window at its size now or at the size given.
   Point windowToContent(Point window) const;
+  Point windowToContent(Point window, WindowSize size) const;
   // A content point in output pixels, as Pixels are indexed.
   Point contentToOutput(Point content) const;
 
@@ -80,6 +87,8 @@ class Backend : public ResourceInfo, public RenderTarget {
   Pixels capture();
   // capture() written as a PNG (parent directories made). False on failure.
   bool savePng(const std::string& path);
+  // What the last frame drew and handed to the window.
+  const FrameChange& lastChange() const { return lastChange_; }
   // How many of the last frame's draw calls were copied from the layer cache.
   std::size_t layeredCalls() const { return layer_.layeredCalls(); }
 
@@ -100,14 +109,20 @@ class Backend : public ResourceInfo, public RenderTarget {
     ~Session();
   };
   Backend(WindowPtr window, RendererPtr renderer, const Options& options, std::string resourceDir);
-  void drawScene();
+  FrameChange drawScene();
+  void present(const FrameChange& change);
   void paint(const DrawCall& call);
   void paintImage(const DrawCall& call);
   void paintText(const DrawCall& call);
   void paintRoundedRect(const DrawCall& call);
   void handle(const SDL_Event& e);
-  void injectAtWindow(TouchPhase phase, Point window, long finger);
+  void injectAtWindow(TouchPhase phase, Point window, WindowSize size, long finger);
+  // Touches the window will never see end (it lost the focus, a release went
+  // elsewhere) are cancelled where they were last.
+  void cancelTouches();
   SDL_Texture* disc(int radius);
+  // Once a scene's view has left the tree, the pictures nothing else shows go.
+  void forgetLeftScenes();
 
   Session session_;
   WindowPtr window_;
@@ -115,13 +130,17 @@ class Backend : public ResourceInfo, public RenderTarget {
   LayerCache layer_;
   ImageCache images_;
   FontBook fonts_;
-  LruCache<int, TexturePtr> discs_{32};
+  LruCache<int, TexturePtr> discs_{32, 4u << 20};
   MixerAudio audio_;
   DesktopSystem system_;
   std::unique_ptr<Platform> platform_;
+  std::unique_ptr<PointerSizes> pointerSizes_;
   Letterbox frameBox_;  // the letterbox of the frame being drawn
+  FrameChange lastChange_;
+  std::vector<ObjectId> views_;  // the root's children (the scenes' views) at the last frame
   bool quit_ = false;
   bool mouseDown_ = false;
+  std::map<long, Point> down_;  // fingers (and the mouse) down, at their last content point
 };
 
 }  // namespace pf::sdl

@@ -2,6 +2,11 @@
 // painted in order when the frame ends, onto the window or into the layer.
 #include <algorithm>
 #include <cmath>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+#include <set>
+#include <string>
 
 #include "backend.h"
 #include "unit_byte.h"
@@ -12,10 +17,38 @@ namespace {
 
 SDL_FRect toSdl(const Rect& r) { return SDL_FRect{r.left, r.top, r.width, r.height}; }
 
+void collectImages(const DisplayObject& o, std::set<std::string>& out) {
+  if (o.kind == Kind::Image && !o.image.empty()) out.insert(o.image);
+  for (const auto& child : o.children) collectImages(*child, out);
+}
+
 }  // namespace
 
+void Backend::forgetLeftScenes() {
+  const DisplayObject* root = platform_->display.find(platform_->display.root());
+  if (!root) return;
+  std::vector<ObjectId> views;
+  for (const auto& child : root->children) views.push_back(child->id);
+  bool left = std::any_of(views_.begin(), views_.end(),
+                          [&](ObjectId v) { return std::find(views.begin(), views.end(), v) == views.end(); });
+  views_ = std::move(views);
+  if (!left) return;
+  std::set<std::string> used;
+  collectImages(*root, used);
+  images_.forget(used);
+#ifdef __GLIBC__
+  // The pictures' pixels were decoded on workers, in their own heaps: hand what
+  // they freed back to the system, or the process keeps its high-water mark.
+  malloc_trim(0);
+#endif
+}
+
 void Backend::drawImage(const std::string& path, const Rect& dst, float alpha) {
-  layer_.record(DrawCall::image(path, dst, alpha));
+  // Decided as the call is made, so a picture going over to its copy (which can
+  // differ in the last bit) counts as a change of the frame.
+  DrawCall call = DrawCall::image(path, dst, alpha);
+  call.fromCopy = images_.drawsFromCopy(path, frameBox_.toOutput(dst));
+  layer_.record(std::move(call));
 }
 
 void Backend::drawText(const std::string& text, const std::string& font, float size, Color color, const Rect& dst,
@@ -42,7 +75,7 @@ void Backend::paint(const DrawCall& call) {
 }
 
 void Backend::paintImage(const DrawCall& call) {
-  images_.draw(call.name, toSdl(frameBox_.toOutput(call.dst)), call.alpha);
+  images_.draw(call.name, toSdl(frameBox_.toOutput(call.dst)), call.alpha, call.fromCopy);
 }
 
 void Backend::paintText(const DrawCall& call) {
@@ -75,7 +108,7 @@ SDL_Texture* Backend::disc(int radius) {
   TexturePtr texture(SDL_CreateTextureFromSurface(renderer_.get(), surface.get()));
   if (!texture) return nullptr;
   SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
-  return discs_.insert(radius, std::move(texture)).get();
+  return discs_.insert(radius, std::move(texture), std::size_t(d) * std::size_t(d) * 4).get();
 }
 
 void Backend::paintRoundedRect(const DrawCall& call) {

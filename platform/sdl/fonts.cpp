@@ -75,15 +75,23 @@ std::optional<std::string> FontBook::resolve(const std::string& name) {
 TTF_Font* FontBook::open(const std::string& name, int pixelSize) {
   auto file = resolve(name);
   if (!file || unopenable_.count(*file)) return nullptr;
-  auto key = std::make_pair(*file, pixelSize);
-  if (FontPtr* f = fonts_.find(key)) return f->get();
+  // Opening a face costs far more than resizing it: one face per file, set to
+  // the size each use asks for.
+  if (auto it = faces_.find(*file); it != faces_.end()) {
+    if (it->second.size != pixelSize && TTF_SetFontSize(it->second.font.get(), pixelSize) == 0)
+      it->second.size = pixelSize;
+    return it->second.size == pixelSize ? it->second.font.get() : nullptr;
+  }
   FontPtr font(TTF_OpenFont((fs::path(dir_) / *file).string().c_str(), pixelSize));
   if (!font) {
     if (console_) console_->print("Cannot open font " + *file + ": " + TTF_GetError());
     unopenable_[*file] = true;
     return nullptr;
   }
-  return fonts_.insert(key, std::move(font)).get();
+  Face& face = faces_[*file];
+  face.font = std::move(font);
+  face.size = pixelSize;
+  return face.font.get();
 }
 
 Size FontBook::measure(const std::string& name, float size, const std::string& text) {
@@ -110,7 +118,7 @@ SDL_Texture* FontBook::render(const std::string& name, int pixelSize, const std:
   TexturePtr texture(SDL_CreateTextureFromSurface(renderer_, surface.get()));
   if (!texture) return nullptr;
   SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
-  return lines_.insert(key, std::move(texture)).get();
+  return lines_.insert(key, std::move(texture), std::size_t(surface->w) * std::size_t(surface->h) * 4).get();
 }
 
 }  // namespace pf::sdl

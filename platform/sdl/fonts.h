@@ -40,8 +40,12 @@ class FontBook {
   std::map<std::string, std::string> aliases_;
   std::map<std::string, std::optional<std::string>> resolved_;
   std::map<std::string, bool> unopenable_;
-  LruCache<std::pair<std::string, int>, FontPtr> fonts_{48};
-  LruCache<std::tuple<std::string, int, std::string>, TexturePtr> lines_{256};
+  struct Face {
+    FontPtr font;
+    int size = 0;  // the pixel size it is set to now
+  };
+  std::map<std::string, Face> faces_;  // by file
+  LruCache<std::tuple<std::string, int, std::string>, TexturePtr> lines_{256, 8u << 20};
 };
 
 }  // namespace pf::sdl

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 #include <SDL_image.h>
@@ -17,51 +18,153 @@ ImageCache::ImageCache(SDL_Renderer* renderer, std::string resourceDir)
                       (info.flags & SDL_RENDERER_TARGETTEXTURE);
 }
 
-ImageCache::Entry* ImageCache::load(const std::string& path) {
+namespace {
+
+// A PNG's pixel size from its header, without decoding it; nullopt for any other file.
+std::optional<Size> pngSize(const std::string& full) {
+  SDL_RWops* rw = SDL_RWFromFile(full.c_str(), "rb");
+  if (!rw) return std::nullopt;
+  unsigned char head[24];
+  bool read = SDL_RWread(rw, head, 1, sizeof head) == sizeof head;
+  SDL_RWclose(rw);
+  static const unsigned char kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+  if (!read || std::memcmp(head, kSignature, sizeof kSignature) != 0) return std::nullopt;
+  auto word = [&](int at) {
+    return std::uint32_t(head[at]) << 24 | std::uint32_t(head[at + 1]) << 16 | std::uint32_t(head[at + 2]) << 8 |
+           std::uint32_t(head[at + 3]);
+  };
+  std::uint32_t w = word(16), h = word(20);
+  if (w == 0 || h == 0) return std::nullopt;
+  return Size{float(w), float(h)};
+}
+
+// No picture of the game comes near this; decoding one that claims more would
+// set aside gigabytes before finding out whether its pixels are even there.
+bool absurd(Size s) { return s.width > 8192 || s.height > 8192 || double(s.width) * s.height > 16e6; }
+
+}  // namespace
+
+ImageCache::~ImageCache() = default;
+
+ImageCache::Entry* ImageCache::find(const std::string& path) {
   auto it = entries_.find(path);
   if (it != entries_.end()) return it->second ? &*it->second : nullptr;
   std::string full = (std::filesystem::path(dir_) / path).string();
-  SurfacePtr surface(IMG_Load(full.c_str()));
-  TexturePtr texture;
-  if (surface) texture.reset(SDL_CreateTextureFromSurface(renderer_, surface.get()));
-  if (!texture) {
-    // Display prints "Missing image" when the size lookup fails; this line says why.
-    if (console_) console_->print("Cannot load image " + path + ": " + SDL_GetError());
-    entries_[path] = std::nullopt;
+  std::optional<Size> size = pngSize(full);
+  auto& slot = entries_[path];
+  if (size && absurd(*size)) {
+    if (console_)
+      console_->print("Cannot load image " + path + ": it claims " + std::to_string(long(size->width)) + " x " +
+                      std::to_string(long(size->height)) + " pixels, more than any picture of the game");
+    return nullptr;  // stays an entry that failed
+  }
+  slot.emplace();
+  slot->full = full;
+  if (size) {
+    slot->size = *size;
+    return &*slot;
+  }
+  // Not a PNG, or an unreadable one: decoding whole is the only way to learn its size.
+  if (!texture(*slot, path)) {
+    slot.reset();
     return nullptr;
   }
-  Size size{float(surface->w), float(surface->h)};
-  bool opaque = surface->format->Amask == 0 && SDL_HasColorKey(surface.get()) == SDL_FALSE;
-  auto& slot = entries_[path];
-  slot.emplace();
-  slot->texture = std::move(texture);
-  slot->size = size;
-  slot->opaque = opaque;
   return &*slot;
 }
 
-bool ImageCache::draw(const std::string& path, const SDL_FRect& dst, float alpha) {
-  Entry* e = load(path);
+void ImageCache::startDecoding(Entry& e) {
+  if (e.texture || e.failed || e.decoding.valid()) return;
+  e.decoding = std::async(std::launch::async, [full = e.full] {
+    Decoded d{SurfacePtr(IMG_Load(full.c_str())), {}};
+    if (!d.surface) d.error = SDL_GetError();  // the worker's own error text
+    return d;
+  });
+}
+
+SDL_Texture* ImageCache::texture(Entry& e, const std::string& path) {
+  if (e.texture || e.failed) return e.texture.get();
+  Decoded d;
+  if (e.decoding.valid()) {
+    d = e.decoding.get();
+  } else {
+    d.surface.reset(IMG_Load(e.full.c_str()));
+    if (!d.surface) d.error = SDL_GetError();
+  }
+  if (!makeTexture(e, std::move(d), path)) e.failed = true;
+  return e.texture.get();
+}
+
+bool ImageCache::makeTexture(Entry& e, Decoded d, const std::string& path) {
+  if (d.surface) e.texture.reset(SDL_CreateTextureFromSurface(renderer_, d.surface.get()));
+  if (!e.texture) {
+    // Display prints "Missing image" when the size lookup fails; this line says why.
+    if (console_) console_->print("Cannot load image " + path + ": " + (d.surface ? SDL_GetError() : d.error));
+    return false;
+  }
+  e.size = Size{float(d.surface->w), float(d.surface->h)};
+  e.opaque = d.surface->format->Amask == 0 && SDL_HasColorKey(d.surface.get()) == SDL_FALSE;
+  return true;
+}
+
+void ImageCache::forget(const std::set<std::string>& used) {
+  for (auto& [path, entry] : entries_) {
+    if (!entry || used.count(path)) continue;
+    if (entry->decoding.valid()) entry->decoding.wait();
+    entry->decoding = {};
+    dropScaledCopy(*entry);
+    entry->texture.reset();
+    entry->failed = false;
+    entry->lastW = entry->lastH = 0;
+  }
+}
+
+std::size_t ImageCache::textures() const {
+  std::size_t n = 0;
+  for (const auto& [path, entry] : entries_) n += entry && entry->texture ? 1 : 0;
+  return n;
+}
+
+std::size_t ImageCache::textureBytes() const {
+  std::size_t bytes = std::size_t(scaledPixels_) * 4;
+  for (const auto& [path, entry] : entries_)
+    if (entry && entry->texture) bytes += std::size_t(entry->size.width) * std::size_t(entry->size.height) * 4;
+  return bytes;
+}
+
+bool ImageCache::drawsFromCopy(const std::string& path, const Rect& dst) {
+  Entry* e = find(path);
   if (!e) return false;
-  SDL_Texture* t = e->texture.get();
+  startDecoding(*e);
+  if (!keepScaledCopies_) return false;
+  // Whole pixels as the software renderer takes them (truncated), so a scaled
+  // copy lands on exactly the pixels the picture drawn directly covers.
+  int w = int(dst.width), h = int(dst.height);
+  bool resting = (w != int(e->size.width) || h != int(e->size.height)) && w == e->lastW && h == e->lastH;
+  e->lastW = w, e->lastH = h;
+  e->lastDrawn = frame_;
+  // Made now, so the call says truly how it will be drawn.
+  return resting && texture(*e, path) && scaledCopy(*e, w, h) != nullptr;
+}
+
+bool ImageCache::draw(const std::string& path, const SDL_FRect& dst, float alpha, bool fromCopy) {
+  Entry* e = find(path);
+  SDL_Texture* t = e ? texture(*e, path) : nullptr;
+  if (!t) return false;
   SDL_FRect at = dst;
   std::optional<SDL_Rect> part;
-  int w = int(std::lround(dst.w)), h = int(std::lround(dst.h));
   // A picture drawn at the same size two frames running (a background, a resting
   // piece) is scaled once and then copied; one that is zooming is scaled each frame.
-  if (keepScaledCopies_ && (w != int(e->size.width) || h != int(e->size.height)) && w == e->lastW &&
-      h == e->lastH) {
+  int w = int(dst.w), h = int(dst.h);
+  if (fromCopy) {
     if (SDL_Texture* copy = scaledCopy(*e, w, h)) {
       t = copy;
-      at = SDL_FRect{std::round(dst.x), std::round(dst.y), float(w), float(h)};
+      at = SDL_FRect{float(int(dst.x)), float(int(dst.y)), float(w), float(h)};
     }
   }
   if (keepScaledCopies_ && t == e->texture.get()) {
     part = visiblePart(*e, at);
     if (part && part->w <= 0) return true;  // wholly outside: nothing to scale
   }
-  e->lastW = w, e->lastH = h;
-  e->lastDrawn = frame_;
   Uint8 a = unitToByte(alpha);
   // Blending an opaque picture (the backgrounds) costs much on the software renderer.
   SDL_SetTextureBlendMode(t, e->opaque && a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -111,7 +214,8 @@ void ImageCache::dropScaledCopy(Entry& e) {
 // Frees the copies drawn longest ago, never one drawn this frame (two pictures
 // drawn every frame must not keep pushing each other out).
 bool ImageCache::makeRoomFor(long pixels) {
-  const long budget = long(outputWidth_) * outputHeight_;
+  // The background alone takes most of one output.
+  const long budget = long(outputWidth_) * outputHeight_ * 3 / 2;
   while (scaledPixels_ + pixels > budget) {
     Entry* oldest = nullptr;
     for (auto& [path, entry] : entries_)
@@ -151,7 +255,7 @@ SDL_Texture* ImageCache::scaledCopy(Entry& e, int w, int h) {
 }
 
 std::optional<Size> ImageCache::size(const std::string& path) {
-  const Entry* e = load(path);
+  const Entry* e = find(path);
   if (!e) return std::nullopt;
   return e->size;
 }

@@ -35,15 +35,68 @@ std::size_t LayerCache::layerEnd(std::size_t stable, const Letterbox& box, const
   return 0;
 }
 
-void LayerCache::finish(const Letterbox& box, const SDL_Rect& clip, const Paint& paint) {
+FrameChange LayerCache::finish(const Letterbox& box, const SDL_Rect& clip, const Paint& paint) {
   // Only calls that were the same last frame go into the layer: a zooming fill
   // joins it once it rests, and a new scene's bottom once it has shown twice.
   std::size_t stable = enabled_ ? stablePrefix() : 0;
+  // Calls drawn from the layer can differ in the last bit from the same calls
+  // drawn on the output, so a frame whose layer changed is drawn whole.
+  const std::size_t layeredBefore = layered_;
   if (layered_ > stable || box != layerBox_) layered_ = 0;
   layerBox_ = box;
   std::size_t end = layerEnd(stable, box, clip);
   if (end > layered_ && !extendLayer(end, clip, paint)) layered_ = 0;
 
+  int width = 0, height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  if (layered_ != layeredBefore) redrawAll_ = true;
+  FrameChange change = changeSince(box, clip, width, height);
+  if (change.whole)
+    drawWhole(clip, paint);
+  else if (!change.boxes.empty())
+    drawBoxes(change.boxes, box, clip, paint);
+  redrawAll_ = false;
+  drawnBox_ = box;
+  drawnWidth_ = width, drawnHeight_ = height;
+  previous_.swap(calls_);
+  calls_.clear();
+  return change;
+}
+
+FrameChange LayerCache::changeSince(const Letterbox& box, const SDL_Rect& clip, int width, int height) {
+  FrameChange change;
+  bool sameOutput = !redrawAll_ && box == drawnBox_ && width == drawnWidth_ && height == drawnHeight_;
+  if (!sameOutput || !partial_) {
+    change.whole = !sameOutput || calls_ != previous_;
+    return change;
+  }
+  std::vector<bool> keptBefore, keptNow;
+  matchCalls(previous_, calls_, keptBefore, keptNow);
+  for (std::size_t i = 0; i < previous_.size(); ++i)
+    if (!keptBefore[i]) addDisjoint(change.boxes, damageOf(previous_[i], box, clip));
+  for (std::size_t i = 0; i < calls_.size(); ++i)
+    if (!keptNow[i]) addDisjoint(change.boxes, damageOf(calls_[i], box, clip));
+  if (!change.boxes.empty()) widenForScaled(change.boxes, box, clip);
+  return change;
+}
+
+// A scaled picture or a line of text drawn through a clip can come out a pixel
+// off from the same call drawn whole, so one that a box cuts is redrawn whole:
+// its box grows to cover it. Plain fills, copies at size and the layer's copy
+// are exact either way.
+void LayerCache::widenForScaled(std::vector<SDL_Rect>& boxes, const Letterbox& box, const SDL_Rect& clip) const {
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (std::size_t i = layered_; i < calls_.size(); ++i) {
+      if (calls_[i].kind == DrawCall::Kind::RoundedRect || calls_[i].fromCopy) continue;
+      SDL_Rect r = damageOf(calls_[i], box, clip);
+      if (std::any_of(boxes.begin(), boxes.end(), [&r](const SDL_Rect& b) { return overlaps(b, r); }))
+        grew |= addDisjoint(boxes, r);
+    }
+  }
+}
+
+void LayerCache::drawWhole(const SDL_Rect& clip, const Paint& paint) {
   SDL_RenderSetClipRect(renderer_, nullptr);
   if (layered_ > 0) {
     SDL_RenderCopy(renderer_, texture_.get(), nullptr, nullptr);  // bars included, no blending
@@ -54,8 +107,26 @@ void LayerCache::finish(const Letterbox& box, const SDL_Rect& clip, const Paint&
   SDL_RenderSetClipRect(renderer_, &clip);
   for (std::size_t i = layered_; i < calls_.size(); ++i) paint(calls_[i]);
   SDL_RenderSetClipRect(renderer_, nullptr);
-  previous_.swap(calls_);
-  calls_.clear();
+}
+
+// Each box is drawn as the whole frame would be there: from the layer (or
+// black), then every call above the layer that reaches into it.
+void LayerCache::drawBoxes(const std::vector<SDL_Rect>& boxes, const Letterbox& box, const SDL_Rect& clip,
+                           const Paint& paint) {
+  for (const SDL_Rect& b : boxes) {
+    SDL_RenderSetClipRect(renderer_, &b);
+    if (layered_ > 0) {
+      SDL_RenderCopy(renderer_, texture_.get(), &b, &b);
+    } else {
+      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+      SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+      SDL_RenderFillRect(renderer_, &b);
+      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    }
+    for (std::size_t i = layered_; i < calls_.size(); ++i)
+      if (overlaps(damageOf(calls_[i], box, clip), b)) paint(calls_[i]);
+  }
+  SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
 // Draws calls_[layered_, end) into the layer, on top of what it holds.

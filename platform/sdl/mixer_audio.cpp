@@ -5,11 +5,14 @@
 #include <cmath>
 #include <filesystem>
 
+#include "platform/core/media_info.h"
+
 namespace pf::sdl {
 
 namespace {
 
 constexpr int kMixerChannels = 8;  // channel 0 is never used
+constexpr int kLoadedCode = -1;    // the worker has news, not a channel
 
 // What the channel-finished hook may touch. SDL_mixer's hook carries no user
 // data and the mixer is one per process, so this lives once per process too.
@@ -42,12 +45,20 @@ void onChannelFinished(int channel) {
 MixerAudio::MixerAudio(std::string resourceDir) : dir_(std::move(resourceDir)) {}
 
 MixerAudio::~MixerAudio() {
-  if (open_) {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  if (worker_.joinable()) worker_.join();
+  bool open = opened_.value_or(false);
+  if (open) {
     Mix_ChannelFinished(nullptr);
     Mix_HaltChannel(-1);
   }
-  chunks_.clear();
-  if (open_) Mix_CloseAudio();
+  sounds_.clear();
+  decoded_.clear();
+  if (open) Mix_CloseAudio();
   Mix_Quit();
   if (audioInit_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   hookState().eventType = 0;
@@ -58,15 +69,140 @@ void MixerAudio::open(Console& console) {
   eventType_ = SDL_RegisterEvents(1);
   if (eventType_ == Uint32(-1)) eventType_ = 0;
   hookState().eventType = eventType_;
+  worker_ = std::thread([this] { work(); });
+}
+
+// The worker: opens the device, then decodes each queued path in turn.
+void MixerAudio::work() {
   Mix_Init(MIX_INIT_MP3);
-  audioInit_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-  if (!audioInit_ || Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-    console.print(std::string("No sound device (") + Mix_GetError() + "): the game runs silent");
-    return;
+  bool init = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  bool open = init && Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0;
+  std::string why = open ? "" : Mix_GetError();  // the error text is this thread's own
+  if (open) {
+    Mix_AllocateChannels(kMixerChannels);
+    Mix_ChannelFinished(onChannelFinished);
   }
-  open_ = true;
-  Mix_AllocateChannels(kMixerChannels);
-  Mix_ChannelFinished(onChannelFinished);
+  {
+    std::lock_guard lock(mutex_);
+    audioInit_ = init;
+    opened_ = open;
+    openError_ = why;
+  }
+  changed_.notify_all();
+  postLoaded();
+  for (;;) {
+    std::string path;
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
+      if (stopping_) return;
+      path = std::move(jobs_.front());
+      jobs_.pop_front();
+      busy_ = true;
+    }
+    Decoded d;
+    if (open) {
+      std::string full = (std::filesystem::path(dir_) / path).string();
+      d.chunk.reset(Mix_LoadWAV_RW(SDL_RWFromFile(full.c_str(), "rb"), 1));
+      if (!d.chunk) d.error = Mix_GetError();
+      // The decoders play what a cut file holds without a word; the header tells.
+      auto info = soundFileInfo(full);
+      d.truncated = d.chunk && info && info->truncated;
+    }
+    {
+      std::lock_guard lock(mutex_);
+      decoded_[path] = std::move(d);
+      busy_ = false;
+    }
+    changed_.notify_all();
+    postLoaded();
+  }
+}
+
+void MixerAudio::postLoaded() {
+  SDL_Event e{};
+  e.type = eventType_;
+  e.user.code = kLoadedCode;
+  if (eventType_) SDL_PushEvent(&e);
+}
+
+// Brings what the worker finished over to the game thread.
+void MixerAudio::takeResults() {
+  std::map<std::string, Decoded> decoded;
+  {
+    std::lock_guard lock(mutex_);
+    if (!open_ && opened_) {
+      open_ = opened_;
+      if (!*open_ && console_) console_->print("No sound device (" + openError_ + "): the game runs silent");
+      if (*open_)
+        for (auto [channel, volume] : volumes_) Mix_Volume(channel, int(std::lround(volume * MIX_MAX_VOLUME)));
+    }
+    decoded.swap(decoded_);
+  }
+  for (auto& [path, d] : decoded) {
+    auto it = sounds_.find(path);
+    if (it == sounds_.end()) continue;
+    if (it->second.users == 0) {  // released while it was decoding
+      sounds_.erase(it);
+      continue;
+    }
+    Sound& s = it->second;
+    s.ready = true;
+    if (!*open_) continue;
+    s.chunk = std::move(d.chunk);
+    if (!s.chunk) {
+      s.failed = true;
+      if (console_) console_->print("Cannot decode sound " + path + ": " + d.error);
+    }
+    if (d.truncated && console_) console_->print("Sound " + path + " is cut short: only its first part plays");
+  }
+}
+
+void MixerAudio::startWaiting() {
+  for (auto it = waiting_.begin(); it != waiting_.end();) {
+    int channel = it->first;
+    Waiting w = it->second;
+    Sound* s = onChannel_.count(channel) ? soundOf(onChannel_[channel]) : nullptr;
+    if (s && (!open_ || !s->ready)) {
+      ++it;
+      continue;
+    }
+    it = waiting_.erase(it);
+    // A sound that cannot be heard ends at once, so whatever waits on it goes on.
+    if (!s || s->failed || !start(channel, *s, w.loops)) {
+      postFinished(channel);
+      continue;
+    }
+    if (w.paused && *open_) Mix_Pause(channel);
+  }
+}
+
+void MixerAudio::catchUp() {
+  takeResults();
+  startWaiting();
+}
+
+bool MixerAudio::silent() {
+  {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return opened_.has_value(); });
+  }
+  catchUp();
+  return !*open_;
+}
+
+void MixerAudio::waitUntilLoaded() {
+  {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return opened_.has_value() && jobs_.empty() && !busy_; });
+  }
+  catchUp();
+}
+
+std::size_t MixerAudio::decodedSounds() const {
+  std::size_t n = 0;
+  for (const auto& [path, s] : sounds_) n += s.chunk ? 1 : 0;
+  return n;
 }
 
 void MixerAudio::postFinished(int channel) {
@@ -80,6 +216,10 @@ void MixerAudio::postFinished(int channel) {
 
 void MixerAudio::deliver(const SDL_UserEvent& event) {
   int channel = event.code;
+  if (channel == kLoadedCode) {
+    catchUp();
+    return;
+  }
   if (!valid(channel)) return;
   auto serial = unsigned(reinterpret_cast<std::uintptr_t>(event.data1));
   if (serial != hookState().serial[channel].load()) return;  // from a play since replaced or stopped
@@ -88,23 +228,28 @@ void MixerAudio::deliver(const SDL_UserEvent& event) {
   if (finished_) finished_(channel);
 }
 
+MixerAudio::Sound* MixerAudio::soundOf(SampleId id) {
+  auto path = paths_.find(id);
+  if (path == paths_.end()) return nullptr;
+  auto it = sounds_.find(path->second);
+  return it == sounds_.end() ? nullptr : &it->second;
+}
+
 std::optional<AudioBackend::SampleId> MixerAudio::load(const std::string& path) {
+  catchUp();
   std::string full = (std::filesystem::path(dir_) / path).string();
-  if (!open_) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(full, ec)) return std::nullopt;
-    chunks_[nextId_] = nullptr;
-    return nextId_++;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(full, ec)) return std::nullopt;
+  auto [it, fresh] = sounds_.try_emplace(path);
+  if (fresh) {
+    {
+      std::lock_guard lock(mutex_);
+      jobs_.push_back(path);
+    }
+    changed_.notify_all();
   }
-  ChunkPtr chunk(Mix_LoadWAV_RW(SDL_RWFromFile(full.c_str(), "rb"), 1));
-  if (!chunk) {
-    std::error_code ec;
-    // The core prints "Missing sound" for every failure; say why when the file is there.
-    if (console_ && std::filesystem::exists(full, ec))
-      console_->print("Cannot decode sound " + path + ": " + Mix_GetError());
-    return std::nullopt;
-  }
-  chunks_[nextId_] = std::move(chunk);
+  it->second.users++;
+  paths_[nextId_] = path;
   return nextId_++;
 }
 
@@ -114,28 +259,31 @@ void MixerAudio::release(SampleId id) {
     ++it;
     if (onChannel_[channel] == id) stop(channel);
   }
-  chunks_.erase(id);
+  auto path = paths_.find(id);
+  if (path == paths_.end()) return;
+  auto it = sounds_.find(path->second);
+  paths_.erase(path);
+  if (it == sounds_.end()) return;
+  // The last user frees it; one still decoding is freed when it arrives.
+  if (--it->second.users == 0 && it->second.ready) sounds_.erase(it);
 }
 
 void MixerAudio::halt(int channel) {
   HookState& s = hookState();
+  waiting_.erase(channel);
   s.halting[channel] = true;
-  if (open_) Mix_HaltChannel(channel);
+  if (open_.value_or(false)) Mix_HaltChannel(channel);
   s.halting[channel] = false;
   s.serial[channel]++;
   onChannel_.erase(channel);
 }
 
-bool MixerAudio::play(int channel, SampleId id, int loops) {
-  auto it = chunks_.find(id);
-  if (!valid(channel) || it == chunks_.end()) return false;
-  halt(channel);
-  onChannel_[channel] = id;
-  if (!open_) {
+bool MixerAudio::start(int channel, Sound& sound, int loops) {
+  if (!*open_) {
     if (loops >= 0) postFinished(channel);
     return true;
   }
-  if (Mix_PlayChannel(channel, it->second.get(), loops) < 0) {
+  if (Mix_PlayChannel(channel, sound.chunk.get(), loops) < 0) {
     if (console_) console_->print(std::string("Cannot play sound: ") + Mix_GetError());
     onChannel_.erase(channel);
     return false;
@@ -143,20 +291,43 @@ bool MixerAudio::play(int channel, SampleId id, int loops) {
   return true;
 }
 
+bool MixerAudio::play(int channel, SampleId id, int loops) {
+  catchUp();
+  Sound* sound = soundOf(id);
+  if (!valid(channel) || !sound || sound->failed) return false;
+  halt(channel);
+  onChannel_[channel] = id;
+  if (!open_ || !sound->ready) {
+    waiting_[channel] = Waiting{loops, false};
+    return true;
+  }
+  return start(channel, *sound, loops);
+}
+
 void MixerAudio::stop(int channel) {
   if (valid(channel)) halt(channel);
 }
 
 void MixerAudio::pause(int channel) {
-  if (valid(channel) && open_) Mix_Pause(channel);
+  if (!valid(channel)) return;
+  if (auto w = waiting_.find(channel); w != waiting_.end())
+    w->second.paused = true;
+  else if (open_.value_or(false))
+    Mix_Pause(channel);
 }
 
 void MixerAudio::resume(int channel) {
-  if (valid(channel) && open_) Mix_Resume(channel);
+  if (!valid(channel)) return;
+  if (auto w = waiting_.find(channel); w != waiting_.end())
+    w->second.paused = false;
+  else if (open_.value_or(false))
+    Mix_Resume(channel);
 }
 
 void MixerAudio::setVolume(int channel, float volume) {
-  if (valid(channel) && open_) Mix_Volume(channel, int(std::lround(volume * MIX_MAX_VOLUME)));
+  if (!valid(channel)) return;
+  volumes_[channel] = volume;
+  if (open_.value_or(false)) Mix_Volume(channel, int(std::lround(volume * MIX_MAX_VOLUME)));
 }
 
 }  // namespace pf::sdl

@@ -2,10 +2,18 @@
 // Sound on SDL_mixer: the game's channels 1..7 are mixer channels 1..7.
 // Natural ends reach the game on the game thread: the mixer's hook only posts an
 // SDL event, which the event pump hands to deliver().
+// The device opens and sounds decode on a worker thread, in the order they were
+// loaded, so start-up never waits for them; each path is decoded once and shared
+// by every load of it. A play asked for before its sound is ready starts the
+// moment it is (a paused or stopped one as it was left).
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "platform/core/backend.h"
 #include "platform/core/console.h"
@@ -20,13 +28,18 @@ class MixerAudio : public AudioBackend {
   MixerAudio(const MixerAudio&) = delete;
   MixerAudio& operator=(const MixerAudio&) = delete;
 
-  // Opens the device; without one the game runs silent (one console line).
+  // Starts opening the device; without one the game runs silent (one console line).
   void open(Console& console);
-  bool silent() const { return !open_; }
+  // Waits for the device to have opened, or not.
+  bool silent();
+  // Waits until every sound loaded so far is decoded.
+  void waitUntilLoaded();
   // The SDL event type the hook posts; 0 before open().
   Uint32 eventType() const { return eventType_; }
   // Called by the event pump for each event of eventType().
   void deliver(const SDL_UserEvent& event);
+  // Decoded sounds held now (each path once).
+  std::size_t decodedSounds() const;
 
   std::optional<SampleId> load(const std::string& path) override;
   void release(SampleId id) override;
@@ -38,18 +51,52 @@ class MixerAudio : public AudioBackend {
   void setFinishedHandler(std::function<void(int)> handler) override { finished_ = std::move(handler); }
 
  private:
+  struct Sound {  // one per path
+    ChunkPtr chunk;  // null in silent mode
+    int users = 0;
+    bool ready = false, failed = false;
+  };
+  struct Waiting {  // a play asked for before its sound or the device was ready
+    int loops = 0;
+    bool paused = false;
+  };
+  struct Decoded {
+    ChunkPtr chunk;
+    std::string error;
+    bool truncated = false;  // decoded, but the file was cut short
+  };
   static bool valid(int channel) { return channel >= 1 && channel <= 7; }
+  void work();
+  void takeResults();
+  void catchUp();
+  void startWaiting();
+  bool start(int channel, Sound& sound, int loops);
+  Sound* soundOf(SampleId id);
   void halt(int channel);
   void postFinished(int channel);
+  void postLoaded();
 
   std::string dir_;
   Console* console_ = nullptr;
-  bool open_ = false, audioInit_ = false;
   Uint32 eventType_ = 0;
   std::function<void(int)> finished_;
-  std::map<SampleId, ChunkPtr> chunks_;  // a null chunk is a silent stand-in
+  // Game thread only.
+  std::optional<bool> open_;  // unknown until the worker has tried the device
+  std::map<std::string, Sound> sounds_;
+  std::map<SampleId, std::string> paths_;
   std::map<int, SampleId> onChannel_;
+  std::map<int, Waiting> waiting_;
+  std::map<int, float> volumes_;
   SampleId nextId_ = 1;
+  // Shared with the worker, under mutex_.
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::string> jobs_;  // paths to decode
+  std::map<std::string, Decoded> decoded_;
+  std::optional<bool> opened_;
+  std::string openError_;
+  bool audioInit_ = false, stopping_ = false, busy_ = false;
+  std::thread worker_;
 };
 
 }  // namespace pf::sdl

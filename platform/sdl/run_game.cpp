@@ -1,11 +1,25 @@
 #include "run_game.h"
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "backend.h"
 
 namespace pf::sdl {
+
+namespace {
+
+// POBBLETON_PRESENTED_FILE names a file that is written once the first frame has
+// reached the window, so a start-up can be timed from outside the process.
+void tellFirstPresent() {
+  const char* path = std::getenv("POBBLETON_PRESENTED_FILE");
+  if (!path || !*path) return;
+  if (std::FILE* f = std::fopen(path, "w")) std::fclose(f);
+}
+
+}  // namespace
 
 int runGame(int argc, char** argv, const std::function<void(Platform&)>& startUp) {
   Options options;
@@ -15,7 +29,15 @@ int runGame(int argc, char** argv, const std::function<void(Platform&)>& startUp
   auto backend = Backend::open(options);
   if (!backend) return 1;
   if (startUp) startUp(backend->platform());
-  return backend->run();
+  bool told = false;
+  backend->runFrames(-1, [&] {
+    if (!told && !backend->lastChange().none()) {
+      told = true;
+      tellFirstPresent();
+    }
+    return false;
+  });
+  return 0;
 }
 
 }  // namespace pf::sdl

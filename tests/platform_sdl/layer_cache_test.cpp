@@ -153,8 +153,11 @@ TEST(SdlLayerCache, DrawsTheSameFramesAsDrawingEveryCallAndFollowsTheStage) {
     }
 
     const std::vector<std::size_t>& n = layered.layered;
-    const std::size_t piled = n[1];  // background, three fills and what lies between them
+    // Background, three fills and what lies between them. The scaled background
+    // goes over to its copy on the second frame, so the pile stays from the third.
+    const std::size_t piled = n[2];
     EXPECT_EQ(n[0], 0u) << "nothing is known to stay on the first frame";
+    EXPECT_EQ(n[1], 0u) << "the background changed to its copy";
     EXPECT_GE(piled, 4u);
     struct Expect {
       int frame;

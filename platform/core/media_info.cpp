@@ -2,24 +2,30 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
-namespace pf::headless {
+namespace pf {
 
 namespace {
 
+// The whole file; empty if it is no regular file or cannot be read (a read that
+// fails leaves the stream failed rather than throwing, unlike a stream iterator).
 std::vector<unsigned char> slurp(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return {};
+  std::vector<unsigned char> d(std::filesystem::file_size(path, ec));
   std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (ec || !in || !in.read(reinterpret_cast<char*>(d.data()), std::streamsize(d.size()))) return {};
+  return d;
 }
 
 std::uint32_t be32(const unsigned char* p) { return (p[0] << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; }
 std::uint32_t le32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24); }
 
-std::optional<long> wavLength(const std::vector<unsigned char>& d) {
+// Its playing time, and whether its data chunk holds less than it says.
+std::optional<SoundFileInfo> wavInfo(const std::vector<unsigned char>& d) {
   std::uint32_t byteRate = 0;
   for (std::size_t pos = 12; pos + 8 <= d.size();) {
     std::uint32_t size = le32(&d[pos + 4]);
@@ -27,14 +33,15 @@ std::optional<long> wavLength(const std::vector<unsigned char>& d) {
     if (!std::memcmp(&d[pos], "data", 4)) {
       if (byteRate == 0) return std::nullopt;
       std::uint64_t bytes = std::min<std::uint64_t>(size, d.size() - pos - 8);
-      return long(bytes * 1000 / byteRate);
+      return SoundFileInfo{long(bytes * 1000 / byteRate), bytes < size};
     }
     pos += 8 + size + (size & 1);
   }
   return std::nullopt;
 }
 
-std::optional<long> mp3Length(const std::vector<unsigned char>& d) {
+// Its playing time, and whether its last frame runs past the end of the file.
+std::optional<SoundFileInfo> mp3Info(const std::vector<unsigned char>& d) {
   std::size_t pos = 0;
   if (d.size() > 10 && !std::memcmp(d.data(), "ID3", 3))
     pos = 10 + ((d[6] & 0x7f) << 21 | (d[7] & 0x7f) << 14 | (d[8] & 0x7f) << 7 | (d[9] & 0x7f));
@@ -44,6 +51,8 @@ std::optional<long> mp3Length(const std::vector<unsigned char>& d) {
   static const int kRates[3] = {44100, 48000, 32000};
   double seconds = 0;
   int frames = 0;
+  std::size_t expected = pos;  // where the next frame would begin
+  bool cut = false;
   while (pos + 4 <= d.size()) {
     const unsigned char* h = &d[pos];
     if (h[0] != 0xff || (h[1] & 0xe0) != 0xe0) {
@@ -63,12 +72,15 @@ std::optional<long> mp3Length(const std::vector<unsigned char>& d) {
     int samples = mpeg1 ? 1152 : 576;
     std::size_t length = std::size_t(samples / 8 * bitrate / rate + padding);
     if (length < 4) break;
+    // A frame that follows the one before and runs past the end: the file was cut.
+    cut = pos + length > d.size() && (frames == 0 || pos == expected);
     seconds += double(samples) / rate;
     ++frames;
     pos += length;
+    expected = pos;
   }
   if (frames == 0) return std::nullopt;
-  return long(seconds * 1000 + 0.5);
+  return SoundFileInfo{long(seconds * 1000 + 0.5), cut};
 }
 
 }  // namespace
@@ -82,11 +94,16 @@ std::optional<Size> pngSize(const std::string& path) {
   return Size{float(be32(head + 16)), float(be32(head + 20))};
 }
 
-std::optional<long> soundLengthMs(const std::string& path) {
+std::optional<SoundFileInfo> soundFileInfo(const std::string& path) {
   std::vector<unsigned char> d = slurp(path);
-  if (d.size() >= 12 && !std::memcmp(d.data(), "RIFF", 4) && !std::memcmp(&d[8], "WAVE", 4)) return wavLength(d);
-  if (d.size() >= 4) return mp3Length(d);
+  if (d.size() >= 12 && !std::memcmp(d.data(), "RIFF", 4) && !std::memcmp(&d[8], "WAVE", 4)) return wavInfo(d);
+  if (d.size() >= 4) return mp3Info(d);
   return std::nullopt;
 }
 
-}  // namespace pf::headless
+std::optional<long> soundLengthMs(const std::string& path) {
+  auto info = soundFileInfo(path);
+  return info ? std::optional<long>(info->lengthMs) : std::nullopt;
+}
+
+}  // namespace pf

@@ -1,0 +1,81 @@
+// A child playing the whole game headless, fast, on a given documents directory:
+// from its start-up it opens the first stage of worlds 1 and 2 not yet completed,
+// drops every piece on its outline until "LevelComplete", and says so on stdout
+// ("completed 14") once the stage's completion has been written. The kill test
+// runs it to have the game's own progress writes happen, and kills it meanwhile.
+//   pobbleton_headless_player <documents dir> <stages to complete> <seed>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/game.h"
+#include "app/progress_store.h"
+#include "app/startup.h"
+#include "platform/headless/headless.h"
+#include "screens/screens.h"
+#include "stages/colour/colour_stages.h"
+#include "stages/frame/stage_frame.h"
+#include "stages/shape/shape_stages.h"
+#include "stages/size/size_stages.h"
+
+namespace {
+
+// Drags the first piece that can go home onto its outline; false when none can now.
+bool matchOne(pf::headless::Rig& rig, frame::StageFrame& stage) {
+  pf::Display& d = rig.p().display;
+  if (stage.dragLocked()) return false;
+  for (const frame::Item& piece : stage.pieces()) {
+    const pf::DisplayObject* p = d.find(piece.object);
+    if (piece.matched || !p || !p->visible || !p->onTouch) continue;
+    auto hits = d.hitTest({p->x, p->y});
+    if (hits.empty() || hits.front() != piece.object) continue;
+    for (const frame::Item& outline : stage.outlines()) {
+      const pf::DisplayObject* o = d.find(outline.object);
+      if (!o || !o->visible || outline.matched || outline.id != piece.id) continue;
+      rig.drag({p->x, p->y}, {o->x, o->y}, 4);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: %s <documents dir> <stages to complete> <seed>\n", argv[0]);
+    return 2;
+  }
+  int wanted = std::atoi(argv[2]);
+  pf::headless::Rig rig(POBBLETON_RESOURCE_DIR, argv[1], std::strtoull(argv[3], nullptr, 10));
+  game::Game g(rig.p());
+  screens::registerScreens(g);
+  stages::registerColourStages(g);
+  stages::registerSizeStages(g);
+  stages::registerShapeStages(g);
+  game::startUp(g);
+  rig.advance(0);
+  std::printf("started\n");
+  std::fflush(stdout);
+
+  for (int stage = 11, done = 0; stage <= 30 && done < wanted; ++stage) {
+    game::ProgressRow row = g.db ? g.db->readRow() : game::ProgressRow{};
+    if (row.empty()) return 3;
+    if (row[std::size_t(stage - 11)].completed()) continue;
+    std::string scene = "Stage" + std::to_string(stage);
+    rig.p().scenes.gotoScene(scene);
+    rig.advance(0);
+    const pf::Ms opened = rig.p().scheduler.now();
+    while (rig.p().scenes.currentName() == scene) {
+      auto* s = dynamic_cast<frame::StageFrame*>(rig.p().scenes.find(scene));
+      if (!s || rig.p().scheduler.now() - opened > 20 * 60 * 1000) return 4;
+      if (!matchOne(rig, *s)) rig.advance(100);
+    }
+    if (rig.p().scenes.currentName() != "LevelComplete") return 5;
+    std::printf("completed %d\n", stage);
+    std::fflush(stdout);
+    ++done;
+  }
+  return 0;
+}

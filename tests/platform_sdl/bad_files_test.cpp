@@ -1,0 +1,205 @@
+// Broken files beside the good ones: a zero-byte or truncated PNG, MP3 or WAV, a
+// font that cannot be opened, a picture of absurd size. Each says what is wrong
+// with it on the console, naming the file, and everything else goes on: the good
+// pictures draw, the good sounds play, the game moves from screen to screen.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "desktop_game.h"
+#include "opened_backend.h"
+
+namespace pf::sdl {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string bytesOf(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+void writeBytes(const fs::path& p, const std::string& bytes) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The first half of a file the game ships.
+std::string halfOf(const std::string& shipped) {
+  std::string all = bytesOf(fs::path(POBBLETON_RESOURCE_DIR) / shipped);
+  return all.substr(0, all.size() / 2);
+}
+
+std::string bigEndian(std::uint32_t v) {
+  std::string out;
+  for (int shift = 24; shift >= 0; shift -= 8) out += char((v >> shift) & 0xFF);
+  return out;
+}
+
+// A PNG chunk: length, type and data, and the CRC-32 that PNG readers check.
+std::string chunk(const std::string& typeAndData) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (unsigned char c : typeAndData) {
+    crc ^= c;
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return bigEndian(std::uint32_t(typeAndData.size() - 4)) + typeAndData + bigEndian(crc ^ 0xFFFFFFFFu);
+}
+
+// A PNG that claims `w` by `h` pixels and ends where its pixel data would begin:
+// a reader that believes the header sets aside room for them all.
+std::string pngClaiming(std::uint32_t w, std::uint32_t h) {
+  return "\x89PNG\r\n\x1a\n" + chunk("IHDR" + bigEndian(w) + bigEndian(h) + std::string("\x08\x06\x00\x00\x00", 5)) +
+         chunk("IDAT");
+}
+
+long peakMemoryKb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+bool anyLine(const Console& console, const std::function<bool(const std::string&)>& says) {
+  for (const auto& line : console.lines())
+    if (says(line)) return true;
+  return false;
+}
+// A line that names the file and says more than that it is missing.
+bool explains(const Console& console, const std::string& file) {
+  return anyLine(console, [&](const std::string& line) {
+    return line.find(file) != std::string::npos && line.rfind("Missing ", 0) != 0;
+  });
+}
+
+struct BadFile {
+  const char* what;
+  std::string path;  // below the resource directory
+  std::function<std::string()> bytes;
+};
+
+const BadFile kBadPictures[] = {
+    {"zero-byte PNG", "images/empty.png", [] { return std::string(); }},
+    {"truncated PNG", "images/half.png", [] { return halfOf("images/buttons/button1.png"); }},
+    {"PNG of absurd size", "images/huge.png", [] { return pngClaiming(20000, 20000); }},
+    {"PNG of a size past any screen", "images/vast.png", [] { return pngClaiming(100000, 100000); }},
+};
+const BadFile kBadSounds[] = {
+    {"zero-byte WAV", "sound/empty.wav", [] { return std::string(); }},
+    {"truncated WAV", "sound/half.wav", [] { return halfOf("sound/Common/ButtonClicked.wav"); }},
+    {"zero-byte MP3", "sound/empty.mp3", [] { return std::string(); }},
+    {"truncated MP3", "sound/half.mp3", [] { return halfOf("sound/bubblepop.mp3"); }},
+};
+
+class BadFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(opened.backend, nullptr) << SDL_GetError();
+    p().setContentSize(1280, 800);
+  }
+  Platform& p() { return opened.p(); }
+  Backend& b() { return *opened.backend; }
+  const fs::path& root() { return opened.assets.root; }
+  // A good picture still draws where it stands.
+  void expectGoodPictureDraws(ObjectId good) {
+    Pixels frame = b().capture();
+    Point o = b().contentToOutput(p().display.worldCenter(good));
+    EXPECT_GT(frame.at(int(o.x), int(o.y)).r, 200) << "the good picture beside the bad ones is not drawn";
+  }
+  test::OpenedBackend opened{"bad-files", 640, 400};
+};
+
+TEST_F(BadFilesTest, BrokenPicturesSayWhatIsWrongAndTheRestDraws) {
+  ObjectId good = p().display.newImage(p().display.root(), "images/red.png");
+  p().display.find(good)->setPosition(100, 100);
+  long before = peakMemoryKb();
+  for (const BadFile& bad : kBadPictures) {
+    SCOPED_TRACE(bad.what);
+    writeBytes(root() / bad.path, bad.bytes());
+    ObjectId picture = p().display.newImage(p().display.root(), bad.path, 300, 300);
+    p().display.find(picture)->setPosition(640, 400);
+    for (int f = 0; f < 10; ++f) b().frame(33);  // drawn, so that decoding is tried
+    EXPECT_TRUE(explains(p().console, bad.path));
+    expectGoodPictureDraws(good);
+    p().display.remove(picture);
+  }
+  // 20000 by 20000 pixels would take 1.6 GB: no picture the game draws comes near that.
+  EXPECT_LT(peakMemoryKb() - before, 400 * 1024) << "a picture of absurd size was decoded";
+}
+
+TEST_F(BadFilesTest, BrokenSoundsSayWhatIsWrongAndTheRestPlays) {
+  for (const BadFile& bad : kBadSounds) {
+    SCOPED_TRACE(bad.what);
+    writeBytes(root() / bad.path, bad.bytes());
+    SoundHandle sound = p().audio.load(bad.path);
+    // Whatever of it could be read may play, and comes to its end.
+    bool ended = !sound || !p().audio.play(sound, 3, 0, [&](bool) { ended = true; });
+    b().runFrames(150, [&] { return ended && explains(p().console, bad.path); });
+    EXPECT_TRUE(explains(p().console, bad.path));
+    EXPECT_TRUE(ended);
+  }
+  SoundHandle good = p().audio.load("sound/beep.wav");
+  bool finished = false;
+  ASSERT_TRUE(p().audio.play(good, 2, 0, [&](bool f) { finished = f; }));
+  b().runFrames(150, [&] { return finished; });
+  EXPECT_TRUE(finished) << "a good sound after the bad ones did not play to its end";
+}
+
+TEST_F(BadFilesTest, AFontThatCannotBeOpenedSaysSoAndTextKeepsItsPlace) {
+  writeBytes(root() / "fonts" / "broken.ttf", std::string(2000, 'x'));
+  writeBytes(root() / "fonts" / "aliases.txt", "Showcard Gothic\tbroken.ttf\n");
+  ObjectId label = p().display.newText(p().display.root(), "LEVEL 1", "Showcard Gothic", 40, Color{1, 1, 1, 1});
+  b().frame(33);
+  EXPECT_TRUE(explains(p().console, "fonts/broken.ttf"));
+  EXPECT_GT(p().display.find(label)->width, 0) << "a text with no font to draw it still takes its room";
+}
+
+// The game itself, with broken files among its own: it starts, says what is
+// broken, and plays from the menu into a stage and back.
+TEST(BadFilesInTheGame, TheGameSaysWhatIsBrokenAndPlaysOn) {
+  test::TestAssets scratch("bad-game");
+  const fs::path resources = scratch.root / "game";
+  for (const char* dir : {"images", "sound", "fonts", "data"}) {
+    fs::create_directories(resources / dir);
+    for (const auto& e : fs::recursive_directory_iterator(fs::path(POBBLETON_RESOURCE_DIR) / dir)) {
+      fs::path to = resources / fs::relative(e.path(), POBBLETON_RESOURCE_DIR);
+      if (e.is_directory()) fs::create_directories(to);
+      else fs::create_symlink(e.path(), to);
+    }
+  }
+  const BadFile broken[] = {
+      {"truncated world button", "images/buttons/button1.png", [] { return halfOf("images/buttons/button1.png"); }},
+      {"menu background of absurd size", "images/Common/Home_Bg_Iphone.png", [] { return pngClaiming(20000, 20000); }},
+      {"zero-byte click", "sound/Common/ButtonClicked.wav", [] { return std::string(); }},
+      {"truncated music", "sound/music0.mp3", [] { return halfOf("sound/music0.mp3"); }},
+      {"zero-byte pick-up sound", "sound/select.mp3", [] { return std::string(); }},
+  };
+  for (const BadFile& bad : broken) {
+    fs::remove(resources / bad.path);
+    writeBytes(resources / bad.path, bad.bytes());
+  }
+  for (const auto& e : fs::directory_iterator(resources / "fonts"))
+    if (e.path().extension() == ".otf" || e.path().extension() == ".ttf") {
+      fs::remove(e.path());
+      writeBytes(e.path(), "no font in here");
+    }
+
+  test::DesktopGame g("bad-game-window", resources.string());
+  ASSERT_NE(g.opened.backend, nullptr) << SDL_GetError();
+  g.frames(30);
+  g.click("Menu", "COLOR");
+  g.click("Stage1Menu", "1");
+  g.frames(60);
+  EXPECT_EQ(g.p().scenes.currentName(), "Stage11");
+  g.click("Stage11", "PAUSE");
+  g.frames(20);
+  g.click("PauseScreen", "HOME");
+  g.frames(20);
+  EXPECT_EQ(g.p().scenes.currentName(), "Menu");
+  for (const BadFile& bad : broken) EXPECT_TRUE(explains(g.p().console, bad.path)) << bad.what;
+  EXPECT_TRUE(anyLine(g.p().console, [](const std::string& l) { return l.rfind("Cannot open font fonts/", 0) == 0; }));
+}
+
+}  // namespace
+}  // namespace pf::sdl
