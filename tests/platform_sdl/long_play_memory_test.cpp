@@ -95,11 +95,16 @@ std::vector<std::string> allStages() {
 TEST(LongPlayMemory, TenRoundsOfAllThirtyStagesStayWithinATenthOfTheFirst) {
   SdlPlay play;
   ASSERT_TRUE(play.opened.backend) << SDL_GetError();
-  std::vector<long> rounds;
-  for (int round = 0; round < 10; ++round) {
+  auto playRound = [&] {
     for (const std::string& scene : allStages()) ASSERT_TRUE(play.playToEnd(scene)) << scene << " never ended";
     play.p().scenes.gotoScene("Menu");
     for (int k = 0; k < 10; ++k) play.step(100);
+  };
+  // A first round fills the caches to their bounds; the rounds compared come after it.
+  playRound();
+  std::vector<long> rounds;
+  for (int round = 0; round < 10; ++round) {
+    playRound();
     rounds.push_back(residentKb());
     std::printf("round %d: resident %ld kB\n", round + 1, rounds.back());
   }
