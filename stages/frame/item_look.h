@@ -52,7 +52,6 @@ class SizedShapes : public ItemLook {
     return image(ItemKind::Piece, colour, form);
   }
   float widthDivisor(std::string_view size) const override { return size == Small ? 10.66f : 6.4f; }
-  const std::string& shape() const { return shape_; }
 
  private:
   std::string shape_;

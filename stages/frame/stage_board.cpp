@@ -165,10 +165,14 @@ Link StageFrame::linkOf(const Chain& chain, std::size_t k) const {
   return script_.params.chain == ChainStyle::Sequential ? Link::AfterShrink : Link::AtShrinkStart;
 }
 
+// What a pulse shows: nothing for an outline that took a piece before its pulse
+// came, which stays hidden while the chain keeps time.
+const Item* StageFrame::shownByPulse(const Item* item) const {
+  return item && item->kind == ItemKind::Outline && item->matched ? nullptr : item;
+}
+
 void StageFrame::pulse(std::shared_ptr<Chain> chain, std::size_t k) {
-  const Item* item = itemAt(built_[chain->wave][chain->order[k].item]);
-  // An outline that took a piece before its pulse came stays hidden; the chain keeps time.
-  if (item && item->kind == ItemKind::Outline && item->matched) item = nullptr;
+  const Item* item = shownByPulse(itemAt(built_[chain->wave][chain->order[k].item]));
   int popIns = chain->order[k].doublePopIn ? 2 : 1;
   for (int n = 0; n < popIns; ++n) p_.audio.play(game_.globals.sounds.showshapeAudio, game::channel::Pickup);
   pf::Tween grow;
@@ -182,11 +186,10 @@ void StageFrame::grown(std::shared_ptr<Chain> chain, std::size_t k) {
   const ItemRef ref = built_[chain->wave][step.item];
   Item* item = itemAt(ref);
   if (step.touchAtGrowEnd && ref.kind == ItemKind::Piece && item && !item->matched) giveHandler(ref.index);
-  if (item && item->kind == ItemKind::Outline && item->matched) item = nullptr;
 
   pf::Tween shrink;
   shrink.xScale = shrink.yScale = 1;
-  pulseHalf(item, std::move(shrink), [this, chain, k] { shrunk(chain, k); });
+  pulseHalf(shownByPulse(item), std::move(shrink), [this, chain, k] { shrunk(chain, k); });
   if (script_.params.chain == ChainStyle::Timed) return;  // its timers place and activate
   bool last = k + 1 == chain->order.size();
   if (!last && linkOf(*chain, k + 1) == Link::AtShrinkStart) pulse(chain, k + 1);

@@ -103,6 +103,7 @@ class StageFrame : public game::StageScene {
   std::optional<ColourPool::Draw> drawFor(char letter);
   void placeTimed(std::shared_ptr<Chain> chain, std::size_t k);
   void pulse(std::shared_ptr<Chain> chain, std::size_t k);
+  const Item* shownByPulse(const Item* item) const;
   void grown(std::shared_ptr<Chain> chain, std::size_t k);
   void shrunk(std::shared_ptr<Chain> chain, std::size_t k);
   void pulseHalf(const Item* item, pf::Tween half, std::function<void()> then);
