@@ -7,18 +7,8 @@ namespace stages {
 
 void registerColourStages(game::Game& game) {
   game.platform.scenes.add("Stage11", [&game] { return std::make_unique<Stage11>(game); });
-  for (auto script : {
-           stage12Script,
-           stage13Script,
-           stage14Script,
-           stage15Script,
-           stage16Script,
-           stage17Script,
-           stage18Script,
-           stage19Script,
-           stage20Script,
-       })
-    frame::addScriptStage(game, script());
+  frame::addScriptStages(game, {stage12Script, stage13Script, stage14Script, stage15Script, stage16Script,
+                                stage17Script, stage18Script, stage19Script, stage20Script});
 }
 
 }  // namespace stages

@@ -21,6 +21,10 @@ void addScriptStage(game::Game& game, StageScript script) {
   game.platform.scenes.add(name, [&game, script = std::move(script)] { return std::make_unique<StageFrame>(game, script); });
 }
 
+void addScriptStages(game::Game& game, std::initializer_list<StageScript (*)()> scripts) {
+  for (auto script : scripts) addScriptStage(game, script());
+}
+
 std::unique_ptr<Placement> StageFrame::makePlacement() {
   return std::make_unique<FreeCellList>(p_.random, game::cellGrid(W_, H_));
 }

@@ -2,6 +2,7 @@
 // The stage frame: the one engine every stage runs on. A stage hands it its
 // script (parameters, waves, advance rows) and its item look; where a stage truly
 // differs it overrides one of the variation points below.
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -149,5 +150,7 @@ class StageFrame : public game::StageScene {
 // Registers a stage that is pure data on the frame under its scene name; every
 // showing gets a fresh frame on the one script.
 void addScriptStage(game::Game& game, StageScript script);
+// The same for each of a world's scripts, each built once at registration.
+void addScriptStages(game::Game& game, std::initializer_list<StageScript (*)()> scripts);
 
 }  // namespace frame

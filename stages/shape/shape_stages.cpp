@@ -6,19 +6,8 @@
 namespace stages {
 
 void registerShapeStages(game::Game& game) {
-  for (auto script : {
-           stage31Script,
-           stage32Script,
-           stage33Script,
-           stage34Script,
-           stage35Script,
-           stage36Script,
-           stage37Script,
-           stage38Script,
-           stage39Script,
-           stage40Script,
-       })
-    frame::addScriptStage(game, script());
+  frame::addScriptStages(game, {stage31Script, stage32Script, stage33Script, stage34Script, stage35Script,
+                                stage36Script, stage37Script, stage38Script, stage39Script, stage40Script});
 }
 
 }  // namespace stages

@@ -6,18 +6,8 @@
 namespace stages {
 
 void registerSizeStages(game::Game& game) {
-  for (auto script : {
-           stage21Script,
-           stage22Script,
-           stage23Script,
-           stage24Script,
-           stage25Script,
-           stage26Script,
-           stage27Script,
-           stage28Script,
-           stage30Script,
-       })
-    frame::addScriptStage(game, script());
+  frame::addScriptStages(game, {stage21Script, stage22Script, stage23Script, stage24Script, stage25Script,
+                                stage26Script, stage27Script, stage28Script, stage30Script});
   game.platform.scenes.add("Stage29", [&game] { return std::make_unique<Stage29>(game); });
 }
 
