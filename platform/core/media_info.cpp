@@ -85,21 +85,26 @@ std::optional<SoundFileInfo> mp3Info(const std::vector<unsigned char>& d) {
 
 }  // namespace
 
+std::optional<Size> pngSizeOfHeader(const unsigned char* head, std::size_t length) {
+  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (length < 24 || std::memcmp(head, kSignature, 8) || std::memcmp(head + 12, "IHDR", 4)) return std::nullopt;
+  return Size{float(be32(head + 16)), float(be32(head + 20))};
+}
+
 std::optional<Size> pngSize(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   unsigned char head[24];
   if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return std::nullopt;
-  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-  if (std::memcmp(head, kSignature, 8) || std::memcmp(head + 12, "IHDR", 4)) return std::nullopt;
-  return Size{float(be32(head + 16)), float(be32(head + 20))};
+  return pngSizeOfHeader(head, sizeof head);
 }
 
-std::optional<SoundFileInfo> soundFileInfo(const std::string& path) {
-  std::vector<unsigned char> d = slurp(path);
+std::optional<SoundFileInfo> soundFileInfoOf(const std::vector<unsigned char>& d) {
   if (d.size() >= 12 && !std::memcmp(d.data(), "RIFF", 4) && !std::memcmp(&d[8], "WAVE", 4)) return wavInfo(d);
   if (d.size() >= 4) return mp3Info(d);
   return std::nullopt;
 }
+
+std::optional<SoundFileInfo> soundFileInfo(const std::string& path) { return soundFileInfoOf(slurp(path)); }
 
 std::optional<long> soundLengthMs(const std::string& path) {
   auto info = soundFileInfo(path);

@@ -3,10 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 
 #include <SDL_image.h>
+
+#include "platform/core/media_info.h"
 
 namespace pf::sdl {
 
@@ -20,22 +21,17 @@ ImageCache::ImageCache(SDL_Renderer* renderer, std::string resourceDir)
 
 namespace {
 
-// A PNG's pixel size from its header, without decoding it; nullopt for any other file.
-std::optional<Size> pngSize(const std::string& full) {
+// A PNG's pixel size from its header, without decoding it; nullopt for any other
+// file, or one whose header claims no pixels (decoding it says what is wrong).
+std::optional<Size> headerSize(const std::string& full) {
   SDL_RWops* rw = SDL_RWFromFile(full.c_str(), "rb");
   if (!rw) return std::nullopt;
   unsigned char head[24];
-  bool read = SDL_RWread(rw, head, 1, sizeof head) == sizeof head;
+  std::size_t read = SDL_RWread(rw, head, 1, sizeof head);
   SDL_RWclose(rw);
-  static const unsigned char kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
-  if (!read || std::memcmp(head, kSignature, sizeof kSignature) != 0) return std::nullopt;
-  auto word = [&](int at) {
-    return std::uint32_t(head[at]) << 24 | std::uint32_t(head[at + 1]) << 16 | std::uint32_t(head[at + 2]) << 8 |
-           std::uint32_t(head[at + 3]);
-  };
-  std::uint32_t w = word(16), h = word(20);
-  if (w == 0 || h == 0) return std::nullopt;
-  return Size{float(w), float(h)};
+  std::optional<Size> size = pngSizeOfHeader(head, read);
+  if (size && (size->width <= 0 || size->height <= 0)) return std::nullopt;
+  return size;
 }
 
 // No picture of the game comes near this; decoding one that claims more would
@@ -50,7 +46,7 @@ ImageCache::Entry* ImageCache::find(const std::string& path) {
   auto it = entries_.find(path);
   if (it != entries_.end()) return it->second ? &*it->second : nullptr;
   std::string full = (std::filesystem::path(dir_) / path).string();
-  std::optional<Size> size = pngSize(full);
+  std::optional<Size> size = headerSize(full);
   auto& slot = entries_[path];
   if (size && absurd(*size)) {
     if (console_)

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <vector>
 
 #include "platform/core/media_info.h"
 
@@ -38,6 +39,21 @@ void onChannelFinished(int channel) {
   e.user.code = channel;
   e.user.data1 = reinterpret_cast<void*>(std::uintptr_t(s.serial[channel].load()));
   SDL_PushEvent(&e);
+}
+
+// The whole file through SDL's own file access (which also reads a phone's
+// packaged assets); empty when it cannot be read.
+std::vector<unsigned char> readWhole(const std::string& full) {
+  std::vector<unsigned char> bytes;
+  SDL_RWops* rw = SDL_RWFromFile(full.c_str(), "rb");
+  if (!rw) return bytes;
+  Sint64 size = SDL_RWsize(rw);
+  if (size > 0) {
+    bytes.resize(std::size_t(size));
+    if (SDL_RWread(rw, bytes.data(), 1, bytes.size()) != bytes.size()) bytes.clear();
+  }
+  SDL_RWclose(rw);
+  return bytes;
 }
 
 }  // namespace
@@ -102,11 +118,16 @@ void MixerAudio::work() {
     }
     Decoded d;
     if (open) {
-      std::string full = (std::filesystem::path(dir_) / path).string();
-      d.chunk.reset(Mix_LoadWAV_RW(SDL_RWFromFile(full.c_str(), "rb"), 1));
-      if (!d.chunk) d.error = Mix_GetError();
+      // Read once: decoded from memory, and measured from the same bytes.
+      std::vector<unsigned char> file = readWhole((std::filesystem::path(dir_) / path).string());
+      if (file.empty()) {
+        d.error = "the file is empty or cannot be read";
+      } else {
+        d.chunk.reset(Mix_LoadWAV_RW(SDL_RWFromConstMem(file.data(), int(file.size())), 1));
+        if (!d.chunk) d.error = Mix_GetError();
+      }
       // The decoders play what a cut file holds without a word; the header tells.
-      auto info = soundFileInfo(full);
+      auto info = soundFileInfoOf(file);
       d.truncated = d.chunk && info && info->truncated;
     }
     {
