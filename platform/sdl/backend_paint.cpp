@@ -44,8 +44,7 @@ void Backend::forgetLeftScenes() {
 }
 
 void Backend::drawImage(const std::string& path, const Rect& dst, float alpha) {
-  // Decided as the call is made, so a picture going over to its copy (which can
-  // differ in the last bit) counts as a change of the frame.
+  // Decided, and the copy made, as the call is made, so painting it later only copies.
   DrawCall call = DrawCall::image(path, dst, alpha);
   call.fromCopy = images_.drawsFromCopy(path, frameBox_.toOutput(dst));
   layer_.record(std::move(call));

@@ -2,8 +2,11 @@
 // Image textures, one per path below the resource directory. A picture's size
 // comes from its file's header; its pixels are decoded only once a frame draws
 // it, on a worker thread as the frame's calls are made, so the pictures of one
-// frame decode side by side. Textures go when nothing in the display tree names
-// their picture any more (forget). On the software renderer, pictures that keep
+// frame decode side by side, and come out of the worker in the window's own
+// channel order, so drawing them needs no conversion. Textures go when nothing
+// in the display tree names their picture any more (forget).
+// On the software renderer the game scales pictures itself (scaler.h): a
+// picture being resized is scaled only where it shows, and pictures that keep
 // their size get a copy at that size, within a budget of one and a half
 // outputs' worth of pixels.
 #include <cstdint>
@@ -15,6 +18,7 @@
 
 #include "platform/core/console.h"
 #include "platform/core/geometry.h"
+#include "scaler.h"
 #include "sdl_ptr.h"
 
 namespace pf::sdl {
@@ -49,6 +53,7 @@ class ImageCache {
 
  private:
   struct Decoded {
+    SurfacePtr owner;  // of the surface's pixels, where the surface does not own them
     SurfacePtr surface;
     std::string error;
   };
@@ -60,25 +65,37 @@ class ImageCache {
     Size size;
     bool opaque = false;  // no alpha channel: copied without blending unless faded
     TexturePtr scaled;    // the picture already at the size it keeps being drawn at
+    std::vector<std::uint32_t> half;  // at half size, made once it is drawn much smaller
     int scaledW = 0, scaledH = 0, lastW = 0, lastH = 0;
     std::uint64_t lastDrawn = 0;  // the frame it was last drawn in
   };
+  struct Scratch {  // where a picture being resized is scaled to, reused frame after frame
+    TexturePtr texture;
+    int width = 0, height = 0;
+  };
+  static Decoded decode(const std::string& full);
   Entry* find(const std::string& path);
   void startDecoding(Entry& e);
   SDL_Texture* texture(Entry& e, const std::string& path);
   bool makeTexture(Entry& e, Decoded decoded, const std::string& path);
   SDL_Texture* scaledCopy(Entry& e, int w, int h);
-  std::optional<SDL_Rect> visiblePart(const Entry& e, SDL_FRect& at) const;
+  std::optional<Pixels32> lockSource(Entry& e, int width, int height);
+  bool scaleInto(Entry& e, int width, int height, const PixelBox& part, SDL_Texture* target);
+  bool drawOntoWindow(Entry& e, const SDL_Rect& at, Uint8 alpha, bool blend);
+  SDL_Texture* scratchFor(Uint32 format, int width, int height);
+  SDL_Texture* scaledPart(Entry& e, SDL_Rect& at);
   void dropScaledCopy(Entry& e);
   bool makeRoomFor(long pixels);
 
   SDL_Renderer* renderer_;
   std::string dir_;
   Console* console_ = nullptr;
-  bool keepScaledCopies_ = false;
+  bool software_ = false;  // the software renderer: the game scales pictures itself
   std::uint64_t frame_ = 0;
   int outputWidth_ = 0, outputHeight_ = 0;
   long scaledPixels_ = 0;  // held by all the scaled copies together
+  BilinearScaler scaler_;
+  std::map<Uint32, Scratch> scratch_;  // by pixel format
   std::map<std::string, std::optional<Entry>> entries_;  // nullopt: tried and failed
 };
 

@@ -76,19 +76,20 @@ FrameChange LayerCache::changeSince(const Letterbox& box, const SDL_Rect& clip, 
     if (!keptBefore[i]) addDisjoint(change.boxes, damageOf(previous_[i], box, clip));
   for (std::size_t i = 0; i < calls_.size(); ++i)
     if (!keptNow[i]) addDisjoint(change.boxes, damageOf(calls_[i], box, clip));
-  if (!change.boxes.empty()) widenForScaled(change.boxes, box, clip);
+  if (!change.boxes.empty()) widenForText(change.boxes, box, clip);
   return change;
 }
 
-// A scaled picture or a line of text drawn through a clip can come out a pixel
-// off from the same call drawn whole, so one that a box cuts is redrawn whole:
-// its box grows to cover it. Plain fills, copies at size and the layer's copy
-// are exact either way.
-void LayerCache::widenForScaled(std::vector<SDL_Rect>& boxes, const Letterbox& box, const SDL_Rect& clip) const {
+// A line of text is scaled by the renderer, and drawn through a clip it can
+// come out a pixel off from the same line drawn whole, so one that a box cuts
+// is redrawn whole: its box grows to cover it. Pictures (scaled by the game
+// itself where frames are drawn in part), plain fills and the layer's copy are
+// exact either way.
+void LayerCache::widenForText(std::vector<SDL_Rect>& boxes, const Letterbox& box, const SDL_Rect& clip) const {
   for (bool grew = true; grew;) {
     grew = false;
     for (std::size_t i = layered_; i < calls_.size(); ++i) {
-      if (calls_[i].kind == DrawCall::Kind::RoundedRect || calls_[i].fromCopy) continue;
+      if (calls_[i].kind != DrawCall::Kind::Text) continue;
       SDL_Rect r = damageOf(calls_[i], box, clip);
       if (std::any_of(boxes.begin(), boxes.end(), [&r](const SDL_Rect& b) { return overlaps(b, r); }))
         grew |= addDisjoint(boxes, r);

@@ -54,7 +54,7 @@ class LayerCache {
   std::size_t stablePrefix() const;
   std::size_t layerEnd(std::size_t stable, const Letterbox& box, const SDL_Rect& clip) const;
   FrameChange changeSince(const Letterbox& box, const SDL_Rect& clip, int width, int height);
-  void widenForScaled(std::vector<SDL_Rect>& boxes, const Letterbox& box, const SDL_Rect& clip) const;
+  void widenForText(std::vector<SDL_Rect>& boxes, const Letterbox& box, const SDL_Rect& clip) const;
   void drawWhole(const SDL_Rect& clip, const Paint& paint);
   void drawBoxes(const std::vector<SDL_Rect>& boxes, const Letterbox& box, const SDL_Rect& clip, const Paint& paint);
   bool extendLayer(std::size_t end, const SDL_Rect& clip, const Paint& paint);

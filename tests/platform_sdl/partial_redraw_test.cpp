@@ -210,7 +210,9 @@ TEST_P(PartialRedraw, ShowsExactlyWhatAWholeRedrawShowsAndNothingWhenNothingChan
     EXPECT_EQ(differ, 0u) << "first at output pixel " << first % std::size_t(whole.width) << ","
                           << first / std::size_t(whole.width);
     const FrameChange& c = partial.changes[frame];
-    if (frame == 0) EXPECT_TRUE(c.whole);
+    if (frame == 0) {
+      EXPECT_TRUE(c.whole);
+    }
     boxed += !c.none() && !c.whole;
   }
   for (int frame : script.still) {

@@ -1,0 +1,140 @@
+#include "scaler.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace pf::sdl {
+
+namespace {
+
+const std::uint32_t* rowOf(const Pixels32& p, int y) {
+  return reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const unsigned char*>(p.pixels) +
+                                                std::ptrdiff_t(y) * p.pitch);
+}
+
+// The loops below go byte by byte with no dependence between bytes, so the
+// compiler does many at once.
+
+void mixRows(const std::uint32_t* upper, const std::uint32_t* lower, unsigned f, std::uint32_t* out, int count) {
+  const auto* a = reinterpret_cast<const unsigned char*>(upper);
+  const auto* b = reinterpret_cast<const unsigned char*>(lower);
+  auto* o = reinterpret_cast<unsigned char*>(out);
+  const std::uint16_t g = std::uint16_t(256 - f), h = std::uint16_t(f);
+  // Sixteen bits hold 255 * 256, so the sums stay in sixteen-bit lanes.
+  for (int i = 0; i < count * 4; ++i)
+    o[i] = static_cast<unsigned char>(std::uint16_t(std::uint16_t(a[i] * g) + std::uint16_t(b[i] * h)) >> 8);
+}
+
+void mixColumns(const std::uint32_t* first, const std::uint32_t* second, const std::uint16_t* weights,
+                std::uint32_t* out, int count) {
+  const auto* a = reinterpret_cast<const unsigned char*>(first);
+  const auto* b = reinterpret_cast<const unsigned char*>(second);
+  auto* o = reinterpret_cast<unsigned char*>(out);
+  for (int i = 0; i < count * 4; ++i) {
+    std::uint16_t w = weights[i];
+    o[i] = static_cast<unsigned char>(
+        std::uint16_t(std::uint16_t(a[i] * std::uint16_t(256 - w)) + std::uint16_t(b[i] * w)) >> 8);
+  }
+}
+
+}  // namespace
+
+Pixels32 halve(const Pixels32& src, std::vector<std::uint32_t>& out) {
+  const int w = src.width / 2, h = src.height / 2;
+  out.assign(std::size_t(w) * std::size_t(h), 0);
+  for (int y = 0; y < h; ++y) {
+    const auto* a = reinterpret_cast<const unsigned char*>(rowOf(src, 2 * y));
+    const auto* b = reinterpret_cast<const unsigned char*>(rowOf(src, 2 * y + 1));
+    auto* o = reinterpret_cast<unsigned char*>(out.data() + std::size_t(y) * std::size_t(w));
+    for (int x = 0; x < w * 4; ++x) {
+      int i = (x / 4) * 8 + x % 4;
+      o[x] = static_cast<unsigned char>((a[i] + a[i + 4] + b[i] + b[i + 4] + 2) / 4);
+    }
+  }
+  return Pixels32{out.data(), w, h, w * 4};
+}
+
+// Pixel centres line up: destination pixel i samples the source at
+// (i + 0.5) * src / dst - 0.5, clamped to the picture's edge pixels.
+void BilinearScaler::taps(int srcSize, int dstSize, int from, int count, std::vector<Tap>& out) {
+  out.resize(std::size_t(count));
+  for (int i = 0; i < count; ++i) {
+    long long at = (2LL * (from + i) + 1) * srcSize * 256 / (2LL * dstSize) - 128;  // in 1/256 of a pixel
+    Tap t{0, 0};
+    if (at > 0) {
+      t.index = int(at >> 8);
+      t.fraction = unsigned(at & 255);
+    }
+    if (t.index >= srcSize - 1) t = Tap{srcSize - 1, 0};
+    out[std::size_t(i)] = t;
+  }
+}
+
+// Each output row mixes its two source rows first, over the columns the part
+// reads, then mixes across into `rowOut(y)`; `afterRow(y)` then has the row.
+template <class RowOut, class AfterRow>
+void BilinearScaler::scaleRows(const Pixels32& src, int width, int height, const PixelBox& part, RowOut rowOut,
+                               AfterRow afterRow) {
+  if (part.w <= 0 || part.h <= 0 || src.width <= 0 || src.height <= 0 || width <= 0 || height <= 0) return;
+  taps(src.width, width, part.x, part.w, columns_);
+  taps(src.height, height, part.y, part.h, rows_);
+  const int spanStart = columns_.front().index;
+  const int span = std::min(columns_.back().index + 2, src.width) - spanStart;
+  const std::size_t n = std::size_t(part.w);
+  weights_.resize(n * 4);
+  mixed_.resize(std::size_t(span));
+  runs_.clear();
+  for (std::size_t i = 0; i < n; ++i) {
+    const Tap& c = columns_[i];
+    std::fill_n(weights_.begin() + std::ptrdiff_t(i * 4), 4, std::uint16_t(c.fraction));
+    int first = c.index - spanStart;
+    // With no weight on it the second pixel can be any; the next one is read
+    // wherever the row has it, so the run goes on.
+    int second = c.fraction || first + 1 < span ? first + 1 : first;
+    Run* last = runs_.empty() ? nullptr : &runs_.back();
+    if (last && last->first + last->length == first && last->second + last->length == second)
+      ++last->length;
+    else
+      runs_.push_back(Run{int(i), first, second, 1});
+  }
+  for (int y = 0; y < part.h; ++y) {
+    const Tap& r = rows_[std::size_t(y)];
+    const std::uint32_t* line = rowOf(src, r.index) + spanStart;
+    if (r.fraction != 0) {
+      mixRows(line, rowOf(src, std::min(r.index + 1, src.height - 1)) + spanStart, r.fraction, mixed_.data(), span);
+      line = mixed_.data();
+    }
+    std::uint32_t* out = rowOut(y);
+    for (const Run& run : runs_)
+      mixColumns(line + run.first, line + run.second, weights_.data() + std::size_t(run.out) * 4, out + run.out,
+                 run.length);
+    afterRow(y);
+  }
+}
+
+void BilinearScaler::scale(const Pixels32& src, int width, int height, const PixelBox& part, std::uint32_t* out,
+                           int outPitch) {
+  auto* base = reinterpret_cast<unsigned char*>(out);
+  scaleRows(
+      src, width, height, part,
+      [&](int y) { return reinterpret_cast<std::uint32_t*>(base + std::ptrdiff_t(y) * outPitch); }, [](int) {});
+}
+
+void BilinearScaler::scaleOver(const Pixels32& src, bool srcHasAlpha, std::uint8_t alpha, int width, int height,
+                               const PixelBox& part, std::uint32_t* out, int outPitch) {
+  auto* base = reinterpret_cast<unsigned char*>(out);
+  const std::size_t n = std::size_t(std::max(part.w, 0));
+  row_.resize(n);
+  cover_.resize(n * 4);
+  scaleRows(src, width, height, part, [&](int) { return row_.data(); }, [&](int y) {
+    // How much of each pixel shows, in 1/256, for each of its bytes.
+    for (std::size_t i = 0; i < n; ++i) {
+      unsigned a = srcHasAlpha ? (row_[i] >> 24) * alpha / 255 : alpha;
+      std::fill_n(cover_.begin() + std::ptrdiff_t(i * 4), 4, std::uint16_t(a + (a >> 7)));
+    }
+    auto* row = reinterpret_cast<std::uint32_t*>(base + std::ptrdiff_t(y) * outPitch);
+    mixColumns(row, row_.data(), cover_.data(), row, part.w);
+  });
+}
+
+}  // namespace pf::sdl

@@ -1,0 +1,103 @@
+// The game's own scaler for the software renderer: a part must come out as
+// the same pixels of the whole, or a box redrawn alone would not match the
+// frame drawn whole.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/sdl/scaler.h"
+
+namespace pf::sdl {
+namespace {
+
+struct Picture {
+  int width, height;
+  std::vector<std::uint32_t> pixels;
+  Pixels32 view() const { return Pixels32{pixels.data(), width, height, width * 4}; }
+};
+
+// Every byte of every pixel differs from its neighbours, so a wrong tap shows.
+Picture pattern(int width, int height) {
+  Picture p{width, height, std::vector<std::uint32_t>(std::size_t(width) * std::size_t(height))};
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      p.pixels[std::size_t(y * width + x)] =
+          (std::uint32_t((x * 37 + y * 11) & 255) << 24) | (std::uint32_t((x * 5 + y * 71) & 255) << 16) |
+          (std::uint32_t((x * x + y) & 255) << 8) | std::uint32_t((x + y * y * 3) & 255);
+  return p;
+}
+
+std::vector<std::uint32_t> scaled(const Picture& src, int width, int height, PixelBox part) {
+  std::vector<std::uint32_t> out(std::size_t(part.w) * std::size_t(part.h), 0xDEADBEEF);
+  BilinearScaler scaler;
+  scaler.scale(src.view(), width, height, part, out.data(), part.w * 4);
+  return out;
+}
+
+struct PartCase {
+  std::string name;
+  int srcW, srcH, dstW, dstH;
+  PixelBox part;
+};
+
+class ScaledPart : public testing::TestWithParam<PartCase> {};
+
+TEST_P(ScaledPart, IsTheSamePixelsAsThoseOfTheWhole) {
+  const PartCase& c = GetParam();
+  Picture src = pattern(c.srcW, c.srcH);
+  std::vector<std::uint32_t> whole = scaled(src, c.dstW, c.dstH, PixelBox{0, 0, c.dstW, c.dstH});
+  std::vector<std::uint32_t> part = scaled(src, c.dstW, c.dstH, c.part);
+  for (int y = 0; y < c.part.h; ++y)
+    for (int x = 0; x < c.part.w; ++x)
+      ASSERT_EQ(part[std::size_t(y * c.part.w + x)],
+                whole[std::size_t((c.part.y + y) * c.dstW + c.part.x + x)])
+          << "at " << c.part.x + x << "," << c.part.y + y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scaler, ScaledPart,
+                         testing::Values(PartCase{"Enlarged", 40, 30, 55, 41, {7, 9, 23, 17}},
+                                         PartCase{"Shrunk", 90, 70, 37, 29, {0, 13, 20, 16}},
+                                         PartCase{"PartAtTheFarEdges", 33, 21, 71, 45, {50, 30, 21, 15}},
+                                         PartCase{"OneColumnOneRow", 17, 13, 60, 44, {59, 43, 1, 1}},
+                                         PartCase{"WiderNarrower", 64, 16, 30, 49, {3, 5, 27, 40}}),
+                         [](const testing::TestParamInfo<PartCase>& info) { return info.param.name; });
+
+TEST(Scaler, APictureOfOneColourStaysThatColourAtAnySize) {
+  for (std::uint32_t colour : {0xFF336699u, 0x80FFFFFFu, 0x00000000u, 0xFFFFFFFFu}) {
+    Picture src{13, 7, std::vector<std::uint32_t>(13 * 7, colour)};
+    for (auto [w, h] : {std::pair{13, 7}, {29, 16}, {5, 3}, {1, 1}, {200, 2}})
+      for (std::uint32_t p : scaled(src, w, h, PixelBox{0, 0, w, h})) ASSERT_EQ(p, colour) << w << "x" << h;
+  }
+}
+
+TEST(Scaler, MixesNeighboursByHowFarEachPixelCentreLiesFromThem) {
+  // Two pixels, 0 and 255 in each byte, stretched to four: the outer pixels
+  // stay at the picture's edge colours, the inner ones lie a quarter of the way in.
+  Picture src{2, 1, {0x00000000u, 0xFFFFFFFFu}};
+  EXPECT_EQ(scaled(src, 4, 1, PixelBox{0, 0, 4, 1}),
+            (std::vector<std::uint32_t>{0x00000000u, 0x3F3F3F3Fu, 0xBFBFBFBFu, 0xFFFFFFFFu}));
+  Picture column{1, 2, {0x00000000u, 0xFFFFFFFFu}};
+  EXPECT_EQ(scaled(column, 1, 4, PixelBox{0, 0, 1, 4}),
+            (std::vector<std::uint32_t>{0x00000000u, 0x3F3F3F3Fu, 0xBFBFBFBFu, 0xFFFFFFFFu}));
+  // At its own size it is copied unchanged.
+  Picture p = pattern(9, 6);
+  EXPECT_EQ(scaled(p, 9, 6, PixelBox{0, 0, 9, 6}), p.pixels);
+}
+
+TEST(Scaler, HalvingTakesTheRoundedMeanOfEachTwoByTwoBlockAndDropsAnOddLastColumnAndRow) {
+  Picture src{5, 3,
+              {0x00000000u, 0x04040404u, 0xFFFFFFFFu, 0x01010101u, 0xAAAAAAAAu,  //
+               0x02020202u, 0x01010101u, 0x00000000u, 0x00000000u, 0xAAAAAAAAu,  //
+               0xAAAAAAAAu, 0xAAAAAAAAu, 0xAAAAAAAAu, 0xAAAAAAAAu, 0xAAAAAAAAu}};
+  std::vector<std::uint32_t> half;
+  Pixels32 h = halve(src.view(), half);
+  EXPECT_EQ(h.width, 2);
+  EXPECT_EQ(h.height, 1);
+  // (0 + 4 + 2 + 1 + 2) / 4 = 2; (255 + 1 + 0 + 0 + 2) / 4 = 64
+  EXPECT_EQ(half, (std::vector<std::uint32_t>{0x02020202u, 0x40404040u}));
+}
+
+}  // namespace
+}  // namespace pf::sdl
