@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace pf::sdl {
 
@@ -34,6 +37,53 @@ void mixColumns(const std::uint32_t* first, const std::uint32_t* second, const s
     std::uint16_t w = weights[i];
     o[i] = static_cast<unsigned char>(
         std::uint16_t(std::uint16_t(a[i] * std::uint16_t(256 - w)) + std::uint16_t(b[i] * w)) >> 8);
+  }
+}
+
+// How much of a pixel of alpha `a` shows at `alpha`, in 1/256: a * alpha / 255
+// (exactly, for any two bytes), made to reach 256 for full cover.
+inline unsigned coverOf(unsigned a, unsigned alpha) {
+  unsigned x = a * alpha;
+  unsigned shown = (x + 1 + (x >> 8)) >> 8;
+  return shown + (shown >> 7);
+}
+
+inline unsigned char mixByte(unsigned d, unsigned s, unsigned w) {
+  return static_cast<unsigned char>((s * w + d * (256 - w)) >> 8);
+}
+
+// Each pixel of `row` laid over `out`: every byte becomes
+// (s * w + d * (256 - w)) >> 8, w its pixel's cover.
+void lay(const std::uint32_t* row, bool srcHasAlpha, unsigned alpha, std::uint32_t* out, int count) {
+  int i = 0;
+#if defined(__SSE2__)
+  if (srcHasAlpha && alpha == 255) {
+    // Four pixels at a time, each byte in a sixteen-bit lane; the same sums.
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(256);
+    for (; i + 4 <= count; i += 4) {
+      __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+      __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
+      __m128i mixed[2];
+      for (int half = 0; half < 2; ++half) {
+        __m128i sw = half ? _mm_unpackhi_epi8(s, zero) : _mm_unpacklo_epi8(s, zero);
+        __m128i dw = half ? _mm_unpackhi_epi8(d, zero) : _mm_unpacklo_epi8(d, zero);
+        __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sw, 0xFF), 0xFF);  // each pixel's alpha, four times
+        // coverOf(a, 255) is a + (a >> 7): a * 255 / 255 is a.
+        __m128i w = _mm_add_epi16(a, _mm_srli_epi16(a, 7));
+        __m128i sum = _mm_add_epi16(_mm_mullo_epi16(sw, w), _mm_mullo_epi16(dw, _mm_sub_epi16(full, w)));
+        mixed[half] = _mm_srli_epi16(sum, 8);
+      }
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(mixed[0], mixed[1]));
+    }
+  }
+#endif
+  for (; i < count; ++i) {
+    std::uint32_t s = row[i], d = out[i];
+    unsigned w = coverOf(srcHasAlpha ? s >> 24 : 255, alpha);
+    std::uint32_t o = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+      o |= std::uint32_t(mixByte((d >> shift) & 255, (s >> shift) & 255, w)) << shift;
+    out[i] = o;
   }
 }
 
@@ -123,17 +173,10 @@ void BilinearScaler::scale(const Pixels32& src, int width, int height, const Pix
 void BilinearScaler::scaleOver(const Pixels32& src, bool srcHasAlpha, std::uint8_t alpha, int width, int height,
                                const PixelBox& part, std::uint32_t* out, int outPitch) {
   auto* base = reinterpret_cast<unsigned char*>(out);
-  const std::size_t n = std::size_t(std::max(part.w, 0));
-  row_.resize(n);
-  cover_.resize(n * 4);
+  row_.resize(std::size_t(std::max(part.w, 0)));
   scaleRows(src, width, height, part, [&](int) { return row_.data(); }, [&](int y) {
-    // How much of each pixel shows, in 1/256, for each of its bytes.
-    for (std::size_t i = 0; i < n; ++i) {
-      unsigned a = srcHasAlpha ? (row_[i] >> 24) * alpha / 255 : alpha;
-      std::fill_n(cover_.begin() + std::ptrdiff_t(i * 4), 4, std::uint16_t(a + (a >> 7)));
-    }
-    auto* row = reinterpret_cast<std::uint32_t*>(base + std::ptrdiff_t(y) * outPitch);
-    mixColumns(row, row_.data(), cover_.data(), row, part.w);
+    lay(row_.data(), srcHasAlpha, alpha, reinterpret_cast<std::uint32_t*>(base + std::ptrdiff_t(y) * outPitch),
+        part.w);
   });
 }
 

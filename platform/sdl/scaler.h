@@ -56,7 +56,7 @@ class BilinearScaler {
   };
   std::vector<Run> runs_;
   std::vector<std::uint32_t> mixed_;
-  std::vector<std::uint16_t> weights_, cover_;
+  std::vector<std::uint16_t> weights_;
   std::vector<std::uint32_t> row_;  // one output row, before it is laid over
 };
 

@@ -3,6 +3,7 @@
 // frame drawn whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -84,6 +85,28 @@ TEST(Scaler, MixesNeighboursByHowFarEachPixelCentreLiesFromThem) {
   // At its own size it is copied unchanged.
   Picture p = pattern(9, 6);
   EXPECT_EQ(scaled(p, 9, 6, PixelBox{0, 0, 9, 6}), p.pixels);
+}
+
+TEST(Scaler, LayingOverMixesEveryByteWithWhatIsThereByItsPixelsAlphaTimesTheFade) {
+  // At its own size the picture is laid over unscaled; 23 pixels a row, so
+  // pixels go both four at a time and one by one.
+  Picture src = pattern(23, 5), under = pattern(23, 5);
+  std::reverse(under.pixels.begin(), under.pixels.end());
+  for (bool hasAlpha : {true, false})
+    for (unsigned fade : {255u, 128u, 0u}) {
+      std::vector<std::uint32_t> out = under.pixels;
+      BilinearScaler scaler;
+      scaler.scaleOver(src.view(), hasAlpha, std::uint8_t(fade), 23, 5, PixelBox{0, 0, 23, 5}, out.data(), 23 * 4);
+      for (std::size_t i = 0; i < out.size(); ++i) {
+        std::uint32_t s = src.pixels[i], d = under.pixels[i];
+        unsigned shown = (hasAlpha ? s >> 24 : 255u) * fade / 255;
+        unsigned w = shown + (shown >> 7);
+        std::uint32_t expected = 0;
+        for (int shift = 0; shift < 32; shift += 8)
+          expected |= ((((s >> shift) & 255) * w + ((d >> shift) & 255) * (256 - w)) >> 8) << shift;
+        ASSERT_EQ(out[i], expected) << "pixel " << i << (hasAlpha ? " with alpha" : " opaque") << " at " << fade;
+      }
+    }
 }
 
 TEST(Scaler, HalvingTakesTheRoundedMeanOfEachTwoByTwoBlockAndDropsAnOddLastColumnAndRow) {
