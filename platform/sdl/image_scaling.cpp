@@ -20,37 +20,36 @@ bool ImageCache::drawsFromCopy(const std::string& path, const Rect& dst) {
   e->lastW = w, e->lastH = h;
   e->lastDrawn = frame_;
   // Made now, so the call says truly how it will be drawn.
-  return resting && texture(*e, path) && scaledCopy(*e, w, h) != nullptr;
+  return resting && load(*e, path) && scaledCopy(*e, w, h) != nullptr;
 }
 
 bool ImageCache::draw(const std::string& path, const SDL_FRect& dst, float alpha, bool fromCopy) {
   Entry* e = find(path);
-  SDL_Texture* t = e ? texture(*e, path) : nullptr;
-  if (!t) return false;
-  // Whole pixels, truncated, as the software renderer takes them.
-  SDL_Rect at{int(dst.x), int(dst.y), int(dst.w), int(dst.h)};
-  bool resized = at.w != int(e->size.width) || at.h != int(e->size.height);
-  // A picture drawn at the same size two frames running (a background, a resting
-  // piece) is scaled once and then copied; one that is zooming is scaled each frame.
-  if (fromCopy) {
-    if (SDL_Texture* copy = scaledCopy(*e, at.w, at.h)) t = copy, resized = false;
-  }
+  if (!e || !load(*e, path)) return false;
   Uint8 a = unitToByte(alpha);
   // Blending an opaque picture (the backgrounds) costs much on the software renderer.
   SDL_BlendMode mode = e->opaque && a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
-  if (software_ && resized) {
-    if (drawOntoWindow(*e, at, a, mode == SDL_BLENDMODE_BLEND)) return true;
-    // Only the part inside the clip is scaled, then copied at its size.
+  if (!software_) {
+    SDL_SetTextureBlendMode(e->texture.get(), mode);
+    SDL_SetTextureAlphaMod(e->texture.get(), a);
+    SDL_RenderCopyF(renderer_, e->texture.get(), nullptr, &dst);
+    return true;
+  }
+  // Whole pixels, truncated, as the software renderer takes them.
+  SDL_Rect at{int(dst.x), int(dst.y), int(dst.w), int(dst.h)};
+  // A picture drawn at the same size two frames running (a background, a resting
+  // piece) is scaled once and then copied; one that is zooming is scaled each frame.
+  SDL_Texture* t = fromCopy ? scaledCopy(*e, at.w, at.h) : nullptr;
+  if (!t) {
+    if (drawOntoWindow(*e, at, a, mode)) return true;
+    // Into the layer: only the part inside the clip is scaled, then copied at its size.
     t = scaledPart(*e, at);
     if (!t) return true;  // nothing of it shows
   }
   SDL_SetTextureBlendMode(t, mode);
   SDL_SetTextureAlphaMod(t, a);
   SDL_Rect from{0, 0, at.w, at.h};
-  if (software_)
-    SDL_RenderCopy(renderer_, t, &from, &at);
-  else
-    SDL_RenderCopyF(renderer_, t, nullptr, &dst);
+  SDL_RenderCopy(renderer_, t, &from, &at);
   return true;
 }
 
@@ -61,24 +60,18 @@ SDL_Texture* ImageCache::scaledPart(Entry& e, SDL_Rect& at) {
   if (SDL_RenderIsClipEnabled(renderer_)) SDL_RenderGetClipRect(renderer_, &clip);
   SDL_Rect shown{};
   if (at.w <= 0 || at.h <= 0 || !SDL_IntersectRect(&at, &clip, &shown)) return nullptr;
-  Uint32 format = 0;
-  SDL_QueryTexture(e.texture.get(), &format, nullptr, nullptr, nullptr);
-  SDL_Texture* scratch = scratchFor(format, shown.w, shown.h);
+  SDL_Texture* scratch = scratchFor(e.pixels->format->format, shown.w, shown.h);
   PixelBox part{shown.x - at.x, shown.y - at.y, shown.w, shown.h};
   if (!scratch || !scaleInto(e, at.w, at.h, part, scratch)) return nullptr;
   at = shown;
   return scratch;
 }
 
-// The pixels to scale the picture from, for a result of width x height, with
-// its texture locked (unlock it after): the picture's own, or its half-size
-// copy when the result is much smaller.
-std::optional<Pixels32> ImageCache::lockSource(Entry& e, int width, int height) {
-  void* pixels = nullptr;
-  int pitch = 0;
-  // The software renderer's streaming texture is its pixels in place.
-  if (SDL_LockTexture(e.texture.get(), nullptr, &pixels, &pitch) != 0) return std::nullopt;
-  Pixels32 src{static_cast<const std::uint32_t*>(pixels), int(e.size.width), int(e.size.height), pitch};
+// The pixels to scale the picture from, for a result of width x height: the
+// picture's own, or its half-size copy when the result is much smaller.
+Pixels32 ImageCache::sourceFor(Entry& e, int width, int height) {
+  const SDL_Surface& s = *e.pixels;
+  Pixels32 src{static_cast<const std::uint32_t*>(s.pixels), s.w, s.h, s.pitch};
   if (width * 4 > src.width * 3 || height * 4 > src.height * 3 || src.width < 2 || src.height < 2) return src;
   if (e.half.empty()) return halve(src, e.half);
   return Pixels32{e.half.data(), src.width / 2, src.height / 2, (src.width / 2) * 4};
@@ -87,25 +80,23 @@ std::optional<Pixels32> ImageCache::lockSource(Entry& e, int width, int height) 
 // Writes `part` of the picture scaled to width x height into the top left of
 // `target`, a streaming texture of the picture's format.
 bool ImageCache::scaleInto(Entry& e, int width, int height, const PixelBox& part, SDL_Texture* target) {
-  std::optional<Pixels32> src = lockSource(e, width, height);
-  if (!src) return false;
+  Pixels32 src = sourceFor(e, width, height);
   void* outPixels = nullptr;
   int outPitch = 0;
   SDL_Rect written{0, 0, part.w, part.h};
   bool locked = SDL_LockTexture(target, &written, &outPixels, &outPitch) == 0;
   if (locked) {
-    scaler_.scale(*src, width, height, part, static_cast<std::uint32_t*>(outPixels), outPitch);
+    scaler_.scale(src, width, height, part, static_cast<std::uint32_t*>(outPixels), outPitch);
     SDL_UnlockTexture(target);
   }
-  SDL_UnlockTexture(e.texture.get());
   return locked;
 }
 
 // Where the frame is drawn straight onto the window's surface (the software
-// renderer's own), a picture being resized is scaled and laid over it in one
-// pass, only where it shows. False where that cannot be done: the caller draws
-// it through the renderer instead.
-bool ImageCache::drawOntoWindow(Entry& e, const SDL_Rect& at, Uint8 alpha, bool blend) {
+// renderer's own), a picture is laid over it there, only where it shows: at its
+// own size by SDL's blitter, at any other scaled and laid over in one pass.
+// False where that cannot be done: the caller draws it into the renderer's target.
+bool ImageCache::drawOntoWindow(Entry& e, const SDL_Rect& at, Uint8 alpha, SDL_BlendMode mode) {
   SDL_Window* window = SDL_RenderGetWindow(renderer_);
   if (!window || SDL_GetRenderTarget(renderer_)) return false;
   SDL_Surface* out = SDL_GetWindowSurface(window);
@@ -122,18 +113,24 @@ bool ImageCache::drawOntoWindow(Entry& e, const SDL_Rect& at, Uint8 alpha, bool 
     return true;  // nothing of it shows
   // What the renderer has been asked to draw so far goes under it.
   SDL_RenderFlush(renderer_);
-  std::optional<Pixels32> src = lockSource(e, at.w, at.h);
-  if (!src) return false;
+  PixelBox part{shown.x - at.x, shown.y - at.y, shown.w, shown.h};
+  if (at.w == e.pixels->w && at.h == e.pixels->h) {
+    // Already clipped here: the renderer leaves its own clip on the surface.
+    SDL_Rect from{part.x, part.y, part.w, part.h};
+    SDL_SetSurfaceBlendMode(e.pixels.get(), mode);
+    SDL_SetSurfaceAlphaMod(e.pixels.get(), alpha);
+    SDL_LowerBlit(e.pixels.get(), &from, out, &shown);
+    return true;
+  }
+  Pixels32 src = sourceFor(e, at.w, at.h);
   if (SDL_MUSTLOCK(out)) SDL_LockSurface(out);
   auto* pixels = reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(out->pixels) +
                                                   std::ptrdiff_t(shown.y) * out->pitch) + shown.x;
-  PixelBox part{shown.x - at.x, shown.y - at.y, shown.w, shown.h};
-  if (blend)
-    scaler_.scaleOver(*src, !e.opaque, alpha, at.w, at.h, part, pixels, out->pitch);
+  if (mode == SDL_BLENDMODE_BLEND)
+    scaler_.scaleOver(src, !e.opaque, alpha, at.w, at.h, part, pixels, out->pitch);
   else
-    scaler_.scale(*src, at.w, at.h, part, pixels, out->pitch);
+    scaler_.scale(src, at.w, at.h, part, pixels, out->pitch);
   if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
-  SDL_UnlockTexture(e.texture.get());
   return true;
 }
 
@@ -180,9 +177,7 @@ SDL_Texture* ImageCache::scaledCopy(Entry& e, int w, int h) {
   // Bigger than the output it would mostly lie outside the frame; the layer
   // cache is what spares redrawing such pictures.
   if (w <= 0 || h <= 0 || w > outputWidth_ || h > outputHeight_ || !makeRoomFor(long(w) * h)) return nullptr;
-  Uint32 format = 0;
-  SDL_QueryTexture(e.texture.get(), &format, nullptr, nullptr, nullptr);
-  TexturePtr copy(SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, w, h));
+  TexturePtr copy(SDL_CreateTexture(renderer_, e.pixels->format->format, SDL_TEXTUREACCESS_STREAMING, w, h));
   if (!copy || !scaleInto(e, w, h, PixelBox{0, 0, w, h}, copy.get())) return nullptr;
   e.scaled = std::move(copy);
   e.scaledW = w, e.scaledH = h;

@@ -104,7 +104,7 @@ ImageCache::Entry* ImageCache::find(const std::string& path) {
     return &*slot;
   }
   // Not a PNG, or an unreadable one: decoding whole is the only way to learn its size.
-  if (!texture(*slot, path)) {
+  if (!load(*slot, path)) {
     slot.reset();
     return nullptr;
   }
@@ -112,38 +112,37 @@ ImageCache::Entry* ImageCache::find(const std::string& path) {
 }
 
 void ImageCache::startDecoding(Entry& e) {
-  if (e.texture || e.failed || e.decoding.valid()) return;
+  if (e.loaded() || e.failed || e.decoding.valid()) return;
   e.decoding = std::async(std::launch::async, [full = e.full] { return decode(full); });
 }
 
-SDL_Texture* ImageCache::texture(Entry& e, const std::string& path) {
-  if (e.texture || e.failed) return e.texture.get();
+bool ImageCache::load(Entry& e, const std::string& path) {
+  if (e.loaded() || e.failed) return e.loaded();
   Decoded d;
   if (e.decoding.valid()) {
     d = e.decoding.get();
   } else {
     d = decode(e.full);
   }
-  if (!makeTexture(e, std::move(d), path)) e.failed = true;
-  return e.texture.get();
+  if (!keep(e, std::move(d), path)) e.failed = true;
+  return e.loaded();
 }
 
-bool ImageCache::makeTexture(Entry& e, Decoded d, const std::string& path) {
-  if (d.surface && software_) {
-    // Streaming: on the software renderer its pixels can be read in place, for scaling.
-    SDL_Surface& s = *d.surface;
-    e.texture.reset(SDL_CreateTexture(renderer_, s.format->format, SDL_TEXTUREACCESS_STREAMING, s.w, s.h));
-    if (e.texture && SDL_UpdateTexture(e.texture.get(), nullptr, s.pixels, s.pitch) != 0) e.texture.reset();
-  } else if (d.surface) {
-    e.texture.reset(SDL_CreateTextureFromSurface(renderer_, d.surface.get()));
-  }
-  if (!e.texture) {
+// The software renderer draws a picture from its pixels, through the game's own
+// scaler; a GPU from a texture made of them.
+bool ImageCache::keep(Entry& e, Decoded d, const std::string& path) {
+  if (d.surface && !software_) e.texture.reset(SDL_CreateTextureFromSurface(renderer_, d.surface.get()));
+  if (!d.surface || (!software_ && !e.texture)) {
     // Display prints "Missing image" when the size lookup fails; this line says why.
     if (console_) console_->print("Cannot load image " + path + ": " + (d.surface ? SDL_GetError() : d.error));
     return false;
   }
   e.size = Size{float(d.surface->w), float(d.surface->h)};
   e.opaque = d.surface->format->Amask == 0;
+  if (software_) {
+    e.pixelsOwner = std::move(d.owner);
+    e.pixels = std::move(d.surface);
+  }
   return true;
 }
 
@@ -154,25 +153,12 @@ void ImageCache::forget(const std::set<std::string>& used) {
     entry->decoding = {};
     dropScaledCopy(*entry);
     entry->texture.reset();
+    entry->pixels.reset();
+    entry->pixelsOwner.reset();
     entry->half = {};
     entry->failed = false;
     entry->lastW = entry->lastH = 0;
   }
-}
-
-std::size_t ImageCache::textures() const {
-  std::size_t n = 0;
-  for (const auto& [path, entry] : entries_) n += entry && entry->texture ? 1 : 0;
-  return n;
-}
-
-std::size_t ImageCache::textureBytes() const {
-  std::size_t bytes = std::size_t(scaledPixels_) * 4;
-  for (const auto& [path, entry] : entries_)
-    if (entry && entry->texture)
-      bytes += std::size_t(entry->size.width) * std::size_t(entry->size.height) * 4 + entry->half.size() * 4;
-  for (const auto& [format, scratch] : scratch_) bytes += std::size_t(scratch.width) * std::size_t(scratch.height) * 4;
-  return bytes;
 }
 
 void ImageCache::beginFrame(int outputWidth, int outputHeight) {

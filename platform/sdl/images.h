@@ -1,14 +1,15 @@
 #pragma once
-// Image textures, one per path below the resource directory. A picture's size
-// comes from its file's header; its pixels are decoded only once a frame draws
-// it, on a worker thread as the frame's calls are made, so the pictures of one
-// frame decode side by side, and come out of the worker in the window's own
-// channel order, so drawing them needs no conversion. Textures go when nothing
-// in the display tree names their picture any more (forget).
-// On the software renderer the game scales pictures itself (scaler.h): a
-// picture being resized is scaled only where it shows, and pictures that keep
-// their size get a copy at that size, within a budget of one and a half
-// outputs' worth of pixels.
+// The game's pictures, one per path below the resource directory. A picture's
+// size comes from its file's header; its pixels are decoded only once a frame
+// draws it, on a worker thread as the frame's calls are made, so the pictures of
+// one frame decode side by side, and come out of the worker in the window's own
+// channel order, so drawing them needs no conversion. Pixels go when nothing in
+// the display tree names their picture any more (forget).
+// A GPU draws each picture from a texture. On the software renderer the game
+// draws from the decoded pixels itself (scaler.h), straight onto the window
+// and only where a picture shows; pictures that keep a size other than their
+// own get a copy at that size, within a budget of one and a half outputs'
+// worth of pixels.
 #include <cstdint>
 #include <future>
 #include <map>
@@ -45,11 +46,8 @@ class ImageCache {
   bool drawsFromCopy(const std::string& path, const Rect& dst);
   std::optional<Size> size(const std::string& path);
 
-  // Frees the textures (and copies) of every picture not in `used`; their sizes stay known.
+  // Frees the pixels (and copies) of every picture not in `used`; their sizes stay known.
   void forget(const std::set<std::string>& used);
-  // Pictures decoded into textures now, and the bytes their pixels take.
-  std::size_t textures() const;
-  std::size_t textureBytes() const;
 
  private:
   struct Decoded {
@@ -59,7 +57,9 @@ class ImageCache {
   };
   struct Entry {
     std::string full;     // the file
-    TexturePtr texture;   // null until first drawn
+    TexturePtr texture;   // a GPU's, null until first drawn
+    SurfacePtr pixels;    // the software renderer's: the decoded picture, null until first drawn
+    SurfacePtr pixelsOwner;  // of those pixels, where the surface does not own them
     std::future<Decoded> decoding;  // under way on a worker
     bool failed = false;  // could not be decoded: draws nothing
     Size size;
@@ -68,6 +68,7 @@ class ImageCache {
     std::vector<std::uint32_t> half;  // at half size, made once it is drawn much smaller
     int scaledW = 0, scaledH = 0, lastW = 0, lastH = 0;
     std::uint64_t lastDrawn = 0;  // the frame it was last drawn in
+    bool loaded() const { return texture || pixels; }
   };
   struct Scratch {  // where a picture being resized is scaled to, reused frame after frame
     TexturePtr texture;
@@ -76,12 +77,12 @@ class ImageCache {
   static Decoded decode(const std::string& full);
   Entry* find(const std::string& path);
   void startDecoding(Entry& e);
-  SDL_Texture* texture(Entry& e, const std::string& path);
-  bool makeTexture(Entry& e, Decoded decoded, const std::string& path);
+  bool load(Entry& e, const std::string& path);
+  bool keep(Entry& e, Decoded decoded, const std::string& path);
   SDL_Texture* scaledCopy(Entry& e, int w, int h);
-  std::optional<Pixels32> lockSource(Entry& e, int width, int height);
+  Pixels32 sourceFor(Entry& e, int width, int height);
   bool scaleInto(Entry& e, int width, int height, const PixelBox& part, SDL_Texture* target);
-  bool drawOntoWindow(Entry& e, const SDL_Rect& at, Uint8 alpha, bool blend);
+  bool drawOntoWindow(Entry& e, const SDL_Rect& at, Uint8 alpha, SDL_BlendMode mode);
   SDL_Texture* scratchFor(Uint32 format, int width, int height);
   SDL_Texture* scaledPart(Entry& e, SDL_Rect& at);
   void dropScaledCopy(Entry& e);
