@@ -85,6 +85,10 @@ std::unique_ptr<Backend> Backend::open(const Options& options) {
   // Pictures and sounds decode on worker threads; a heap per thread would keep
   // every thread's high-water mark resident for the rest of the run.
   mallopt(M_ARENA_MAX, 1);
+  // Pixels come and go in blocks of hundreds of kilobytes: each gets its own
+  // mapping, handed back the moment it is freed, instead of the heap keeping
+  // the most it ever held.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
   // Touches never pose as the mouse, nor the mouse as touches: each event arrives once.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");

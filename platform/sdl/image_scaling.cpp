@@ -62,25 +62,28 @@ SDL_Texture* ImageCache::scaledPart(Entry& e, SDL_Rect& at) {
   if (at.w <= 0 || at.h <= 0 || !SDL_IntersectRect(&at, &clip, &shown)) return nullptr;
   SDL_Texture* scratch = scratchFor(e.pixels->format->format, shown.w, shown.h);
   PixelBox part{shown.x - at.x, shown.y - at.y, shown.w, shown.h};
-  if (!scratch || !scaleInto(e, at.w, at.h, part, scratch)) return nullptr;
+  if (!scratch || !scaleInto(e, at.w, at.h, part, scratch, true)) return nullptr;
   at = shown;
   return scratch;
 }
 
 // The pixels to scale the picture from, for a result of width x height: the
-// picture's own, or its half-size copy when the result is much smaller.
-Pixels32 ImageCache::sourceFor(Entry& e, int width, int height) {
+// picture's own, or, for a result much smaller that is made `often` (each
+// frame it zooms or pulses), its half-size copy, kept from then on.
+Pixels32 ImageCache::sourceFor(Entry& e, int width, int height, bool often) {
   const SDL_Surface& s = *e.pixels;
   Pixels32 src{static_cast<const std::uint32_t*>(s.pixels), s.w, s.h, s.pitch};
-  if (width * 4 > src.width * 3 || height * 4 > src.height * 3 || src.width < 2 || src.height < 2) return src;
+  if (!often || width * 4 > src.width * 3 || height * 4 > src.height * 3 || src.width < 2 || src.height < 2)
+    return src;
   if (e.half.empty()) return halve(src, e.half);
   return Pixels32{e.half.data(), src.width / 2, src.height / 2, (src.width / 2) * 4};
 }
 
 // Writes `part` of the picture scaled to width x height into the top left of
 // `target`, a streaming texture of the picture's format.
-bool ImageCache::scaleInto(Entry& e, int width, int height, const PixelBox& part, SDL_Texture* target) {
-  Pixels32 src = sourceFor(e, width, height);
+bool ImageCache::scaleInto(Entry& e, int width, int height, const PixelBox& part, SDL_Texture* target,
+                           bool often) {
+  Pixels32 src = sourceFor(e, width, height, often);
   void* outPixels = nullptr;
   int outPitch = 0;
   SDL_Rect written{0, 0, part.w, part.h};
@@ -122,7 +125,7 @@ bool ImageCache::drawOntoWindow(Entry& e, const SDL_Rect& at, Uint8 alpha, SDL_B
     SDL_LowerBlit(e.pixels.get(), &from, out, &shown);
     return true;
   }
-  Pixels32 src = sourceFor(e, at.w, at.h);
+  Pixels32 src = sourceFor(e, at.w, at.h, true);
   if (SDL_MUSTLOCK(out)) SDL_LockSurface(out);
   auto* pixels = reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(out->pixels) +
                                                   std::ptrdiff_t(shown.y) * out->pitch) + shown.x;
@@ -178,7 +181,7 @@ SDL_Texture* ImageCache::scaledCopy(Entry& e, int w, int h) {
   // cache is what spares redrawing such pictures.
   if (w <= 0 || h <= 0 || w > outputWidth_ || h > outputHeight_ || !makeRoomFor(long(w) * h)) return nullptr;
   TexturePtr copy(SDL_CreateTexture(renderer_, e.pixels->format->format, SDL_TEXTUREACCESS_STREAMING, w, h));
-  if (!copy || !scaleInto(e, w, h, PixelBox{0, 0, w, h}, copy.get())) return nullptr;
+  if (!copy || !scaleInto(e, w, h, PixelBox{0, 0, w, h}, copy.get(), false)) return nullptr;
   e.scaled = std::move(copy);
   e.scaledW = w, e.scaledH = h;
   scaledPixels_ += long(w) * h;

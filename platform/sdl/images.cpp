@@ -155,7 +155,7 @@ void ImageCache::forget(const std::set<std::string>& used) {
     entry->texture.reset();
     entry->pixels.reset();
     entry->pixelsOwner.reset();
-    entry->half = {};
+    std::vector<std::uint32_t>().swap(entry->half);  // freed: assigning {} only empties it
     entry->failed = false;
     entry->lastW = entry->lastH = 0;
   }

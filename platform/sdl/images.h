@@ -80,8 +80,8 @@ class ImageCache {
   bool load(Entry& e, const std::string& path);
   bool keep(Entry& e, Decoded decoded, const std::string& path);
   SDL_Texture* scaledCopy(Entry& e, int w, int h);
-  Pixels32 sourceFor(Entry& e, int width, int height);
-  bool scaleInto(Entry& e, int width, int height, const PixelBox& part, SDL_Texture* target);
+  Pixels32 sourceFor(Entry& e, int width, int height, bool often);
+  bool scaleInto(Entry& e, int width, int height, const PixelBox& part, SDL_Texture* target, bool often);
   bool drawOntoWindow(Entry& e, const SDL_Rect& at, Uint8 alpha, SDL_BlendMode mode);
   SDL_Texture* scratchFor(Uint32 format, int width, int height);
   SDL_Texture* scaledPart(Entry& e, SDL_Rect& at);
