@@ -42,7 +42,8 @@ bool ImageCache::draw(const std::string& path, const SDL_FRect& dst, float alpha
   SDL_Texture* t = fromCopy ? scaledCopy(*e, at.w, at.h) : nullptr;
   if (!t) {
     if (drawOntoWindow(*e, at, a, mode)) return true;
-    // Into the layer: only the part inside the clip is scaled, then copied at its size.
+    // Into the layer (or a window of another kind): only the part inside the
+    // clip is scaled, then copied at its size.
     t = scaledPart(*e, at);
     if (!t) return true;  // nothing of it shows
   }
