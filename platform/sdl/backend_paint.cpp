@@ -80,9 +80,9 @@ void Backend::paintImage(const DrawCall& call) {
 void Backend::paintText(const DrawCall& call) {
   // Rendered at the output's own pixel size so letters stay sharp at any window size.
   int pixelSize = std::max(1, int(std::lround(call.size * frameBox_.scale)));
-  SDL_Texture* texture = fonts_.render(call.font, pixelSize, call.name);
+  SDL_Color colour{unitToByte(call.color.r), unitToByte(call.color.g), unitToByte(call.color.b), 255};
+  SDL_Texture* texture = fonts_.render(call.font, pixelSize, call.name, colour);
   if (!texture) return;
-  SDL_SetTextureColorMod(texture, unitToByte(call.color.r), unitToByte(call.color.g), unitToByte(call.color.b));
   SDL_SetTextureAlphaMod(texture, unitToByte(call.color.a * call.alpha));
   SDL_FRect out = toSdl(frameBox_.toOutput(call.dst));
   SDL_RenderCopyF(renderer_.get(), texture, nullptr, &out);

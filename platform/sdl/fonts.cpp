@@ -105,15 +105,17 @@ Size FontBook::measure(const std::string& name, float size, const std::string& t
   return Size{float(w) * k, float(h) * k};
 }
 
-SDL_Texture* FontBook::render(const std::string& name, int pixelSize, const std::string& text) {
+SDL_Texture* FontBook::render(const std::string& name, int pixelSize, const std::string& text, SDL_Color colour) {
   if (text.empty()) return nullptr;
   auto file = resolve(name);
   if (!file) return nullptr;
-  auto key = std::make_tuple(*file, pixelSize, text);
+  colour.a = 255;
+  Uint32 rgb = (Uint32(colour.r) << 16) | (Uint32(colour.g) << 8) | colour.b;
+  auto key = std::make_tuple(*file, pixelSize, text, rgb);
   if (TexturePtr* t = lines_.find(key)) return t->get();
   TTF_Font* font = open(name, pixelSize);
   if (!font) return nullptr;
-  SurfacePtr surface(TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255}));
+  SurfacePtr surface(TTF_RenderUTF8_Blended(font, text.c_str(), colour));
   if (!surface) return nullptr;
   TexturePtr texture(SDL_CreateTextureFromSurface(renderer_, surface.get()));
   if (!texture) return nullptr;

@@ -21,9 +21,10 @@ class FontBook {
   // Size of one line in content units: measured at the nominal size, so layout
   // does not depend on the window.
   Size measure(const std::string& font, float size, const std::string& text);
-  // The line rendered white at `pixelSize` (tint it with colour mod); null if
-  // there is nothing to draw or no font.
-  SDL_Texture* render(const std::string& font, int pixelSize, const std::string& text);
+  // The line rendered in `colour` (its alpha aside) at `pixelSize`; null if
+  // there is nothing to draw or no font. Made in its colour, not tinted as it
+  // is drawn: the software renderer blends a tinted texture much more slowly.
+  SDL_Texture* render(const std::string& font, int pixelSize, const std::string& text, SDL_Color colour);
 
   // The file a font name resolves to, below the resource directory; nullopt if none.
   std::optional<std::string> resolve(const std::string& name);
@@ -45,7 +46,7 @@ class FontBook {
     int size = 0;  // the pixel size it is set to now
   };
   std::map<std::string, Face> faces_;  // by file
-  LruCache<std::tuple<std::string, int, std::string>, TexturePtr> lines_{256, 8u << 20};
+  LruCache<std::tuple<std::string, int, std::string, Uint32>, TexturePtr> lines_{256, 8u << 20};
 };
 
 }  // namespace pf::sdl
