@@ -16,6 +16,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/core/console.h"
 #include "platform/core/geometry.h"
@@ -65,7 +66,7 @@ class ImageCache {
     Size size;
     bool opaque = false;  // no alpha channel: copied without blending unless faded
     TexturePtr scaled;    // the picture already at the size it keeps being drawn at
-    std::vector<std::uint32_t> half;  // at half size, made once it is drawn much smaller
+    std::vector<std::uint32_t> half;  // at half size, made once it zooms or pulses much smaller
     int scaledW = 0, scaledH = 0, lastW = 0, lastH = 0;
     std::uint64_t lastDrawn = 0;  // the frame it was last drawn in
     bool loaded() const { return texture || pixels; }
