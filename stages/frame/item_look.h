@@ -15,7 +15,6 @@ class ItemLook {
   virtual std::string image(ItemKind kind, const std::string& colour, std::string_view form) const = 0;
   virtual std::string itemId(const std::string& colour, std::string_view form) const = 0;
   virtual std::string voice(const std::string& itemId) const = 0;
-  virtual std::string fillImage(const std::string& colour, std::string_view form) const = 0;
   // An item's width is W divided by this.
   virtual float widthDivisor(std::string_view /*form*/) const { return 6.4f; }
 };
@@ -28,9 +27,6 @@ class ColourDiscs : public ItemLook {
   }
   std::string itemId(const std::string& colour, std::string_view) const override { return colour; }
   std::string voice(const std::string& itemId) const override { return "color/" + itemId + ".mp3"; }
-  std::string fillImage(const std::string& colour, std::string_view) const override {
-    return "circle/circle_" + colour + ".png";
-  }
 };
 
 // World 2: one shape of the stage in two sizes. The form is the size word; the
@@ -47,9 +43,6 @@ class SizedShapes : public ItemLook {
   }
   std::string voice(const std::string& itemId) const override {
     return "size/" + itemId.substr(itemId.find('_') + 1) + ".mp3";
-  }
-  std::string fillImage(const std::string& colour, std::string_view form) const override {
-    return image(ItemKind::Piece, colour, form);
   }
   float widthDivisor(std::string_view size) const override { return size == Small ? 10.66f : 6.4f; }
 
@@ -70,9 +63,6 @@ class ColouredShapes : public ItemLook {
   }
   std::string voice(const std::string& itemId) const override {
     return "Shape/" + itemId.substr(itemId.find('#') + 1) + ".mp3";
-  }
-  std::string fillImage(const std::string& colour, std::string_view shapeWord) const override {
-    return image(ItemKind::Piece, colour, shapeWord);
   }
 
  private:

@@ -139,7 +139,9 @@ void StageFrame::layFill(const Item& matched) {
     d.remove(lastFill_);
   }
   float width = sp.fill == Fill::Replacing ? W_ + W_ / 2 : W_ + W_ / 1.5f;
-  lastFill_ = d.newImageWide(stageGroup_, game_.image(look_->fillImage(matched.colour, matched.form)), width);
+  // The fill is the matched piece's own picture, grown past the screen.
+  lastFill_ = d.newImageWide(stageGroup_, game_.image(look_->image(ItemKind::Piece, matched.colour, matched.form)),
+                             width);
   pf::DisplayObject* fill = d.find(lastFill_);
   fill->setPosition(W_ / 2, H_ / 2);
   if (sp.fill == Fill::Piling) fill->xScale = fill->yScale = sp.fillScale;
