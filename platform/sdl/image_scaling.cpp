@@ -54,13 +54,19 @@ bool ImageCache::draw(const std::string& path, const SDL_FRect& dst, float alpha
   return true;
 }
 
+// The part of `at` that lies inside the renderer's clip and an output of
+// width x height; false when none does.
+bool ImageCache::shownPart(const SDL_Rect& at, int width, int height, SDL_Rect& shown) const {
+  SDL_Rect clip{0, 0, width, height}, bounds{0, 0, width, height};
+  if (SDL_RenderIsClipEnabled(renderer_)) SDL_RenderGetClipRect(renderer_, &clip);
+  return SDL_IntersectRect(&clip, &bounds, &clip) && at.w > 0 && at.h > 0 && SDL_IntersectRect(&at, &clip, &shown);
+}
+
 // Scales the part of the picture at `at` that lies inside the clip into the
 // top left of the scratch texture; `at` becomes that part. Null when none shows.
 SDL_Texture* ImageCache::scaledPart(Entry& e, SDL_Rect& at) {
-  SDL_Rect clip{0, 0, outputWidth_, outputHeight_};
-  if (SDL_RenderIsClipEnabled(renderer_)) SDL_RenderGetClipRect(renderer_, &clip);
   SDL_Rect shown{};
-  if (at.w <= 0 || at.h <= 0 || !SDL_IntersectRect(&at, &clip, &shown)) return nullptr;
+  if (!shownPart(at, outputWidth_, outputHeight_, shown)) return nullptr;
   SDL_Texture* scratch = scratchFor(e.pixels->format->format, shown.w, shown.h);
   PixelBox part{shown.x - at.x, shown.y - at.y, shown.w, shown.h};
   if (!scratch || !scaleInto(e, at.w, at.h, part, scratch, true)) return nullptr;
@@ -110,11 +116,8 @@ bool ImageCache::drawOntoWindow(Entry& e, const SDL_Rect& at, Uint8 alpha, SDL_B
   float scaleX = 0, scaleY = 0;
   SDL_RenderGetScale(renderer_, &scaleX, &scaleY);
   if (viewport.x != 0 || viewport.y != 0 || scaleX != 1 || scaleY != 1) return false;
-  SDL_Rect clip{0, 0, out->w, out->h};
-  if (SDL_RenderIsClipEnabled(renderer_)) SDL_RenderGetClipRect(renderer_, &clip);
-  SDL_Rect bounds{0, 0, out->w, out->h}, shown{};
-  if (!SDL_IntersectRect(&clip, &bounds, &clip) || at.w <= 0 || at.h <= 0 || !SDL_IntersectRect(&at, &clip, &shown))
-    return true;  // nothing of it shows
+  SDL_Rect shown{};
+  if (!shownPart(at, out->w, out->h, shown)) return true;  // nothing of it shows
   // What the renderer has been asked to draw so far goes under it.
   SDL_RenderFlush(renderer_);
   PixelBox part{shown.x - at.x, shown.y - at.y, shown.w, shown.h};

@@ -85,6 +85,7 @@ class ImageCache {
   bool scaleInto(Entry& e, int width, int height, const PixelBox& part, SDL_Texture* target, bool often);
   bool drawOntoWindow(Entry& e, const SDL_Rect& at, Uint8 alpha, SDL_BlendMode mode);
   SDL_Texture* scratchFor(Uint32 format, int width, int height);
+  bool shownPart(const SDL_Rect& at, int width, int height, SDL_Rect& shown) const;
   SDL_Texture* scaledPart(Entry& e, SDL_Rect& at);
   void dropScaledCopy(Entry& e);
   bool makeRoomFor(long pixels);
