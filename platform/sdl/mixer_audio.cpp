@@ -293,9 +293,12 @@ void MixerAudio::release(SampleId id) {
 
 void MixerAudio::halt(int channel) {
   HookState& s = hookState();
+  // The mixer is only asked where it holds a play: it takes the device's lock,
+  // which SDL_mixer keeps for the whole of an MP3's decode on the worker.
+  bool mixing = onChannel_.count(channel) && !waiting_.count(channel) && open_.value_or(false);
   waiting_.erase(channel);
   s.halting[channel] = true;
-  if (open_.value_or(false)) Mix_HaltChannel(channel);
+  if (mixing) Mix_HaltChannel(channel);
   s.halting[channel] = false;
   s.serial[channel]++;
   onChannel_.erase(channel);
