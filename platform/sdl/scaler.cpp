@@ -40,6 +40,19 @@ void mixColumns(const std::uint32_t* first, const std::uint32_t* second, const s
   }
 }
 
+// One pixel mixed from two by one weight, with the sums of mixColumns: two
+// bytes at a time, each in a sixteen-bit lane of the word. Where a picture is
+// shrunk to half or less, its runs are a pixel or two long, and this beats a
+// loop per run.
+inline std::uint32_t mixPixel(std::uint32_t a, std::uint32_t b, unsigned f) {
+  const unsigned g = 256 - f;
+  std::uint32_t rb = (((a & 0x00FF00FFu) * g + (b & 0x00FF00FFu) * f) >> 8) & 0x00FF00FFu;
+  std::uint32_t ag = (((a >> 8) & 0x00FF00FFu) * g + ((b >> 8) & 0x00FF00FFu) * f) & 0xFF00FF00u;
+  return rb | ag;
+}
+
+constexpr int kLongRun = 3;  // from here on a run is mixed byte by byte, many at once
+
 // How much of a pixel of alpha `a` shows at `alpha`, in 1/256: a * alpha / 255
 // (exactly, for any two bytes), made to reach 256 for full cover.
 inline unsigned coverOf(unsigned a, unsigned alpha) {
@@ -85,6 +98,12 @@ void lay(const std::uint32_t* row, bool srcHasAlpha, unsigned alpha, std::uint32
       o |= std::uint32_t(mixByte((d >> shift) & 255, (s >> shift) & 255, w)) << shift;
     out[i] = o;
   }
+}
+
+// At one to one every tap falls on a pixel: the part is those pixels, as they are.
+bool oneToOne(const Pixels32& src, int width, int height, const PixelBox& part) {
+  return src.width == width && src.height == height && part.x >= 0 && part.y >= 0 && part.w > 0 && part.h > 0 &&
+         part.x + part.w <= width && part.y + part.h <= height;
 }
 
 }  // namespace
@@ -155,9 +174,15 @@ void BilinearScaler::scaleRows(const Pixels32& src, int width, int height, const
       line = mixed_.data();
     }
     std::uint32_t* out = rowOut(y);
-    for (const Run& run : runs_)
-      mixColumns(line + run.first, line + run.second, weights_.data() + std::size_t(run.out) * 4, out + run.out,
-                 run.length);
+    for (const Run& run : runs_) {
+      if (run.length >= kLongRun) {
+        mixColumns(line + run.first, line + run.second, weights_.data() + std::size_t(run.out) * 4, out + run.out,
+                   run.length);
+        continue;
+      }
+      for (int k = 0; k < run.length; ++k)
+        out[run.out + k] = mixPixel(line[run.first + k], line[run.second + k], columns_[std::size_t(run.out + k)].fraction);
+    }
     afterRow(y);
   }
 }
@@ -165,6 +190,11 @@ void BilinearScaler::scaleRows(const Pixels32& src, int width, int height, const
 void BilinearScaler::scale(const Pixels32& src, int width, int height, const PixelBox& part, std::uint32_t* out,
                            int outPitch) {
   auto* base = reinterpret_cast<unsigned char*>(out);
+  if (oneToOne(src, width, height, part)) {
+    for (int y = 0; y < part.h; ++y)
+      std::memcpy(base + std::ptrdiff_t(y) * outPitch, rowOf(src, part.y + y) + part.x, std::size_t(part.w) * 4);
+    return;
+  }
   scaleRows(
       src, width, height, part,
       [&](int y) { return reinterpret_cast<std::uint32_t*>(base + std::ptrdiff_t(y) * outPitch); }, [](int) {});
@@ -173,6 +203,12 @@ void BilinearScaler::scale(const Pixels32& src, int width, int height, const Pix
 void BilinearScaler::scaleOver(const Pixels32& src, bool srcHasAlpha, std::uint8_t alpha, int width, int height,
                                const PixelBox& part, std::uint32_t* out, int outPitch) {
   auto* base = reinterpret_cast<unsigned char*>(out);
+  if (oneToOne(src, width, height, part)) {
+    for (int y = 0; y < part.h; ++y)
+      lay(rowOf(src, part.y + y) + part.x, srcHasAlpha, alpha,
+          reinterpret_cast<std::uint32_t*>(base + std::ptrdiff_t(y) * outPitch), part.w);
+    return;
+  }
   row_.resize(std::size_t(std::max(part.w, 0)));
   scaleRows(src, width, height, part, [&](int) { return row_.data(); }, [&](int y) {
     lay(row_.data(), srcHasAlpha, alpha, reinterpret_cast<std::uint32_t*>(base + std::ptrdiff_t(y) * outPitch),

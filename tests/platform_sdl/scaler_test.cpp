@@ -43,6 +43,8 @@ struct PartCase {
   PixelBox part;
 };
 
+void PrintTo(const PartCase& c, std::ostream* out) { *out << c.name; }
+
 class ScaledPart : public testing::TestWithParam<PartCase> {};
 
 TEST_P(ScaledPart, IsTheSamePixelsAsThoseOfTheWhole) {
