@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -90,6 +91,12 @@ std::unique_ptr<Backend> Backend::open(const Options& options) {
   // the most it ever held.
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
+  // The pictures the last start showed first decode while SDL opens the window.
+  std::string resourceDir = options.resourceDir.empty() ? defaultResourceDir() : options.resourceDir;
+  std::string documentsDir = options.documentsDir.empty() ? defaultDocumentsDir() : options.documentsDir;
+  FirstPictures first(resourceDir, documentsDir);
+  IMG_Init(IMG_INIT_PNG);  // before the workers, which would each start it
+  first.startDecoding();
   // Touches never pose as the mouse, nor the mouse as touches: each event arrives once.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -100,7 +107,6 @@ std::unique_ptr<Backend> Backend::open(const Options& options) {
     return nullptr;
   }
   if (TTF_Init() != 0) std::fprintf(stderr, "Cannot start SDL_ttf: %s\n", TTF_GetError());
-  IMG_Init(IMG_INIT_PNG);
   Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI |
                  (options.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_RESIZABLE);
   WindowPtr window(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -113,23 +119,26 @@ std::unique_ptr<Backend> Backend::open(const Options& options) {
     shutDownSdl();
     return nullptr;
   }
-  std::string resourceDir = options.resourceDir.empty() ? defaultResourceDir() : options.resourceDir;
-  return std::unique_ptr<Backend>(new Backend(std::move(window), std::move(renderer), options, resourceDir));
+  return std::unique_ptr<Backend>(new Backend(std::move(window), std::move(renderer), options,
+                                              Dirs{resourceDir, documentsDir}, std::move(first)));
 }
 
-Backend::Backend(WindowPtr window, RendererPtr renderer, const Options& options, std::string resourceDir)
+Backend::Backend(WindowPtr window, RendererPtr renderer, const Options& options, const Dirs& dirs,
+                 FirstPictures first)
     : window_(std::move(window)),
       renderer_(std::move(renderer)),
       layer_(renderer_.get(), options.layerCache),
-      images_(renderer_.get(), resourceDir),
-      fonts_(renderer_.get(), resourceDir),
-      audio_(resourceDir),
-      system_([this] { return window_.get(); }) {
-  std::string documentsDir = options.documentsDir.empty() ? defaultDocumentsDir() : options.documentsDir;
-  platform_ = std::make_unique<Platform>(Backends{*this, audio_, system_, resourceDir, documentsDir}, options.seed);
+      images_(renderer_.get(), dirs.resources),
+      fonts_(renderer_.get(), dirs.resources),
+      audio_(dirs.resources),
+      system_([this] { return window_.get(); }),
+      firstPictures_(std::move(first)) {
+  platform_ = std::make_unique<Platform>(Backends{*this, audio_, system_, dirs.resources, dirs.documents},
+                                         options.seed);
   Console& console = platform_->console;
   console.setEcho(options.echoConsole);
   images_.setConsole(&console);
+  images_.adopt(firstPictures_.take());
   fonts_.setConsole(&console);
   audio_.open(console);
   pointerSizes_ = std::make_unique<PointerSizes>(window_.get());
@@ -330,10 +339,19 @@ void Backend::present(const FrameChange& change) {
   if (change.none()) return;
   if (change.whole) {
     SDL_RenderPresent(renderer_.get());
-    return;
+  } else {
+    SDL_RenderFlush(renderer_.get());
+    SDL_UpdateWindowSurfaceRects(window_.get(), change.boxes.data(), int(change.boxes.size()));
   }
-  SDL_RenderFlush(renderer_.get());
-  SDL_UpdateWindowSurfaceRects(window_.get(), change.boxes.data(), int(change.boxes.size()));
+  if (!firstPresented_) {
+    firstPresented_ = true;
+    std::vector<DrawnPicture> drawn = images_.drawnThisFrame();
+    firstPictures_.remember(drawn, platform_->console);
+    // What the list named and this start did not show goes at once.
+    std::set<std::string> shown;
+    for (const DrawnPicture& p : drawn) shown.insert(p.path);
+    images_.forget(shown);
+  }
 }
 
 void Backend::renderFrame() { present(drawScene()); }

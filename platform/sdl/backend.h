@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "desktop_system.h"
+#include "first_pictures.h"
 #include "fonts.h"
 #include "images.h"
 #include "layer_cache.h"
@@ -108,7 +109,10 @@ class Backend : public ResourceInfo, public RenderTarget {
   struct Session {
     ~Session();
   };
-  Backend(WindowPtr window, RendererPtr renderer, const Options& options, std::string resourceDir);
+  struct Dirs {
+    std::string resources, documents;
+  };
+  Backend(WindowPtr window, RendererPtr renderer, const Options& options, const Dirs& dirs, FirstPictures first);
   FrameChange drawScene();
   void present(const FrameChange& change);
   void paint(const DrawCall& call);
@@ -133,11 +137,13 @@ class Backend : public ResourceInfo, public RenderTarget {
   LruCache<int, TexturePtr> discs_{32, 4u << 20};
   MixerAudio audio_;
   DesktopSystem system_;
+  FirstPictures firstPictures_;
   std::unique_ptr<Platform> platform_;
   std::unique_ptr<PointerSizes> pointerSizes_;
   Letterbox frameBox_;  // the letterbox of the frame being drawn
   FrameChange lastChange_;
   std::vector<ObjectId> views_;  // the root's children (the scenes' views) at the last frame
+  bool firstPresented_ = false;
   bool quit_ = false;
   bool mouseDown_ = false;
   std::map<long, Point> down_;  // fingers (and the mouse) down, at their last content point

@@ -12,13 +12,17 @@ bool ImageCache::drawsFromCopy(const std::string& path, const Rect& dst) {
   Entry* e = find(path);
   if (!e) return false;
   startDecoding(*e);
+  e->lastDrawn = frame_;
   if (!software_) return false;
   // Whole pixels as the software renderer takes them (truncated), so a scaled
   // copy lands on exactly the pixels the picture drawn directly covers.
   int w = int(dst.width), h = int(dst.height);
-  bool resting = (w != int(e->size.width) || h != int(e->size.height)) && w == e->lastW && h == e->lastH;
+  bool sameSize = w == e->lastW && h == e->lastH;
+  bool resting = (w != int(e->size.width) || h != int(e->size.height)) && sameSize;
+  // One drawn at a new size each frame is scaled each frame (a picture shown
+  // for the first time is not yet known to).
+  e->zooming = !sameSize && (e->lastW > 0 || e->lastH > 0);
   e->lastW = w, e->lastH = h;
-  e->lastDrawn = frame_;
   // Made now, so the call says truly how it will be drawn.
   return resting && load(*e, path) && scaledCopy(*e, w, h) != nullptr;
 }
@@ -69,17 +73,21 @@ SDL_Texture* ImageCache::scaledPart(Entry& e, SDL_Rect& at) {
   if (!shownPart(at, outputWidth_, outputHeight_, shown)) return nullptr;
   SDL_Texture* scratch = scratchFor(e.pixels->format->format, shown.w, shown.h);
   PixelBox part{shown.x - at.x, shown.y - at.y, shown.w, shown.h};
-  if (!scratch || !scaleInto(e, at.w, at.h, part, scratch, true)) return nullptr;
+  if (!scratch || !scaleInto(e, at.w, at.h, part, scratch, e.zooming)) return nullptr;
   at = shown;
   return scratch;
 }
 
 // The pixels to scale the picture from, for a result of width x height: the
 // picture's own, or, for a result much smaller that is made `often` (each
-// frame it zooms or pulses), its half-size copy, kept from then on.
+// frame it zooms or pulses), its half-size copy, kept from then on. Made once
+// the picture is seen to change size, it costs a first frame nothing.
 Pixels32 ImageCache::sourceFor(Entry& e, int width, int height, bool often) {
   const SDL_Surface& s = *e.pixels;
   Pixels32 src{static_cast<const std::uint32_t*>(s.pixels), s.w, s.h, s.pitch};
+  // Scaled already, from the whole picture: the same pixels again, at one to one.
+  if (const SDL_Surface* p = e.prescaled.get(); p && !often && p->w == width && p->h == height)
+    return Pixels32{static_cast<const std::uint32_t*>(p->pixels), p->w, p->h, p->pitch};
   if (!often || width * 4 > src.width * 3 || height * 4 > src.height * 3 || src.width < 2 || src.height < 2)
     return src;
   if (e.half.empty()) return halve(src, e.half);
@@ -129,7 +137,7 @@ bool ImageCache::drawOntoWindow(Entry& e, const SDL_Rect& at, Uint8 alpha, SDL_B
     SDL_LowerBlit(e.pixels.get(), &from, out, &shown);
     return true;
   }
-  Pixels32 src = sourceFor(e, at.w, at.h, true);
+  Pixels32 src = sourceFor(e, at.w, at.h, e.zooming);
   if (SDL_MUSTLOCK(out)) SDL_LockSurface(out);
   auto* pixels = reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(out->pixels) +
                                                   std::ptrdiff_t(shown.y) * out->pitch) + shown.x;
@@ -188,6 +196,7 @@ SDL_Texture* ImageCache::scaledCopy(Entry& e, int w, int h) {
   if (!copy || !scaleInto(e, w, h, PixelBox{0, 0, w, h}, copy.get(), false)) return nullptr;
   e.scaled = std::move(copy);
   e.scaledW = w, e.scaledH = h;
+  e.prescaled.reset();  // the copy holds those pixels now
   scaledPixels_ += long(w) * h;
   return e.scaled.get();
 }

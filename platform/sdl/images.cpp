@@ -1,12 +1,9 @@
 #include "images.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
-
-#include <SDL_image.h>
-
-#include "platform/core/media_info.h"
 
 namespace pf::sdl {
 
@@ -17,81 +14,15 @@ ImageCache::ImageCache(SDL_Renderer* renderer, std::string resourceDir)
   software_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }
 
-namespace {
-
-// A PNG's pixel size from its header, without decoding it; nullopt for any other
-// file, or one whose header claims no pixels (decoding it says what is wrong).
-std::optional<Size> headerSize(const std::string& full) {
-  SDL_RWops* rw = SDL_RWFromFile(full.c_str(), "rb");
-  if (!rw) return std::nullopt;
-  unsigned char head[24];
-  std::size_t read = SDL_RWread(rw, head, 1, sizeof head);
-  SDL_RWclose(rw);
-  std::optional<Size> size = pngSizeOfHeader(head, read);
-  if (size && (size->width <= 0 || size->height <= 0)) return std::nullopt;
-  return size;
-}
-
-// No picture of the game comes near this; decoding one that claims more would
-// set aside gigabytes before finding out whether its pixels are even there.
-bool absurd(Size s) { return s.width > 8192 || s.height > 8192 || double(s.width) * s.height > 16e6; }
-
-// The window's channel order, with alpha where the picture has any (a colour
-// key becomes alpha): the software renderer then blends and copies it with its
-// fast loops, and the game's scaler reads four bytes a pixel.
-Uint32 drawingFormat(SDL_Surface& s) {
-  bool opaque = s.format->Amask == 0 && SDL_HasColorKey(&s) == SDL_FALSE;
-  if (opaque && s.format->palette) {
-    const SDL_Palette& p = *s.format->palette;
-    opaque = std::all_of(p.colors, p.colors + p.ncolors, [](const SDL_Color& c) { return c.a == 255; });
-  }
-  return opaque ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888;
-}
-
-}  // namespace
-
-// The picture in its drawing format, with the error text of the thread that decoded it.
-ImageCache::Decoded ImageCache::decode(const std::string& full) {
-  Decoded d;
-  SurfacePtr loaded(IMG_Load(full.c_str()));
-  if (!loaded) {
-    d.error = SDL_GetError();
-    return d;
-  }
-  Uint32 format = drawingFormat(*loaded);
-  if (loaded->format->format == format) {
-    d.surface = std::move(loaded);
-    return d;
-  }
-  // Red and blue change places where they lie: a picture as big as the screen
-  // is not held twice on its way to the window.
-  if (loaded->format->format == SDL_PIXELFORMAT_ABGR8888 && format == SDL_PIXELFORMAT_ARGB8888 &&
-      SDL_LockSurface(loaded.get()) == 0) {
-    for (int y = 0; y < loaded->h; ++y) {
-      auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(loaded->pixels) + std::ptrdiff_t(y) * loaded->pitch);
-      for (int x = 0; x < loaded->w; ++x)
-        row[x] = (row[x] & 0xFF00FF00u) | ((row[x] >> 16) & 0xFFu) | ((row[x] & 0xFFu) << 16);
-    }
-    SDL_UnlockSurface(loaded.get());
-    d.surface.reset(SDL_CreateRGBSurfaceWithFormatFrom(loaded->pixels, loaded->w, loaded->h, 32, loaded->pitch,
-                                                       SDL_PIXELFORMAT_ARGB8888));
-    d.owner = std::move(loaded);
-  } else {
-    d.surface.reset(SDL_ConvertSurfaceFormat(loaded.get(), format, 0));
-  }
-  if (!d.surface) d.error = SDL_GetError();
-  return d;
-}
-
 ImageCache::~ImageCache() = default;
 
 ImageCache::Entry* ImageCache::find(const std::string& path) {
   auto it = entries_.find(path);
   if (it != entries_.end()) return it->second ? &*it->second : nullptr;
   std::string full = (std::filesystem::path(dir_) / path).string();
-  std::optional<Size> size = headerSize(full);
+  std::optional<Size> size = pictureHeaderSize(full);
   auto& slot = entries_[path];
-  if (size && absurd(*size)) {
+  if (size && absurdPictureSize(*size)) {
     if (console_)
       console_->print("Cannot load image " + path + ": it claims " + std::to_string(long(size->width)) + " x " +
                       std::to_string(long(size->height)) + " pixels, more than any picture of the game");
@@ -113,24 +44,41 @@ ImageCache::Entry* ImageCache::find(const std::string& path) {
 
 void ImageCache::startDecoding(Entry& e) {
   if (e.loaded() || e.failed || e.decoding.valid()) return;
-  e.decoding = std::async(std::launch::async, [full = e.full] { return decode(full); });
+  e.decoding = std::async(std::launch::async, [full = e.full] { return decodePicture(full); });
+}
+
+void ImageCache::adopt(std::map<std::string, std::future<DecodedPicture>> decoding) {
+  for (auto& [path, future] : decoding) {
+    Entry* e = find(path);
+    if (e && !e->loaded() && !e->failed && !e->decoding.valid()) e->decoding = std::move(future);
+  }
+}
+
+std::vector<DrawnPicture> ImageCache::drawnThisFrame() const {
+  std::vector<DrawnPicture> drawn;
+  for (const auto& [path, entry] : entries_)
+    if (entry && entry->lastDrawn == frame_) {
+      // A GPU scales as it draws; only the software renderer keeps the size.
+      bool sized = entry->lastW > 0 && entry->lastH > 0;
+      drawn.push_back(DrawnPicture{path, sized ? entry->lastW : int(entry->size.width),
+                                   sized ? entry->lastH : int(entry->size.height)});
+    }
+  return drawn;
 }
 
 bool ImageCache::load(Entry& e, const std::string& path) {
   if (e.loaded() || e.failed) return e.loaded();
-  Decoded d;
-  if (e.decoding.valid()) {
-    d = e.decoding.get();
-  } else {
-    d = decode(e.full);
-  }
+  // What the frame has asked for so far is drawn while the picture is still decoding.
+  if (e.decoding.valid() && e.decoding.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+    SDL_RenderFlush(renderer_);
+  DecodedPicture d = e.decoding.valid() ? e.decoding.get() : decodePicture(e.full);
   if (!keep(e, std::move(d), path)) e.failed = true;
   return e.loaded();
 }
 
 // The software renderer draws a picture from its pixels, through the game's own
 // scaler; a GPU from a texture made of them.
-bool ImageCache::keep(Entry& e, Decoded d, const std::string& path) {
+bool ImageCache::keep(Entry& e, DecodedPicture d, const std::string& path) {
   if (d.surface && !software_) e.texture.reset(SDL_CreateTextureFromSurface(renderer_, d.surface.get()));
   if (!d.surface || (!software_ && !e.texture)) {
     // Display prints "Missing image" when the size lookup fails; this line says why.
@@ -142,6 +90,7 @@ bool ImageCache::keep(Entry& e, Decoded d, const std::string& path) {
   if (software_) {
     e.pixelsOwner = std::move(d.owner);
     e.pixels = std::move(d.surface);
+    e.prescaled = std::move(d.scaled);
   }
   return true;
 }
@@ -155,9 +104,11 @@ void ImageCache::forget(const std::set<std::string>& used) {
     entry->texture.reset();
     entry->pixels.reset();
     entry->pixelsOwner.reset();
+    entry->prescaled.reset();
     std::vector<std::uint32_t>().swap(entry->half);  // freed: assigning {} only empties it
     entry->failed = false;
     entry->lastW = entry->lastH = 0;
+    entry->zooming = false;
   }
 }
 

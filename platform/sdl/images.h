@@ -3,8 +3,9 @@
 // size comes from its file's header; its pixels are decoded only once a frame
 // draws it, on a worker thread as the frame's calls are made, so the pictures of
 // one frame decode side by side, and come out of the worker in the window's own
-// channel order, so drawing them needs no conversion. Pixels go when nothing in
-// the display tree names their picture any more (forget).
+// channel order, so drawing them needs no conversion. The pictures of a start's
+// first frame have begun decoding before the window opened (first_pictures.h).
+// Pixels go when nothing in the display tree names their picture any more (forget).
 // A GPU draws each picture from a texture. On the software renderer the game
 // draws from the decoded pixels itself (scaler.h), straight onto the window
 // and only where a picture shows; pictures that keep a size other than their
@@ -20,6 +21,7 @@
 
 #include "platform/core/console.h"
 #include "platform/core/geometry.h"
+#include "picture_decode.h"
 #include "scaler.h"
 #include "sdl_ptr.h"
 
@@ -47,27 +49,29 @@ class ImageCache {
   bool drawsFromCopy(const std::string& path, const Rect& dst);
   std::optional<Size> size(const std::string& path);
 
+  // Takes over decodes begun elsewhere (before the window opened), by path.
+  void adopt(std::map<std::string, std::future<DecodedPicture>> decoding);
+  // The pictures the frame being drawn has drawn so far, at the last size each.
+  std::vector<DrawnPicture> drawnThisFrame() const;
+
   // Frees the pixels (and copies) of every picture not in `used`; their sizes stay known.
   void forget(const std::set<std::string>& used);
 
  private:
-  struct Decoded {
-    SurfacePtr owner;  // of the surface's pixels, where the surface does not own them
-    SurfacePtr surface;
-    std::string error;
-  };
   struct Entry {
     std::string full;     // the file
     TexturePtr texture;   // a GPU's, null until first drawn
     SurfacePtr pixels;    // the software renderer's: the decoded picture, null until first drawn
     SurfacePtr pixelsOwner;  // of those pixels, where the surface does not own them
-    std::future<Decoded> decoding;  // under way on a worker
+    std::future<DecodedPicture> decoding;  // under way on a worker
     bool failed = false;  // could not be decoded: draws nothing
     Size size;
     bool opaque = false;  // no alpha channel: copied without blending unless faded
     TexturePtr scaled;    // the picture already at the size it keeps being drawn at
     std::vector<std::uint32_t> half;  // at half size, made once it zooms or pulses much smaller
+    SurfacePtr prescaled;  // scaled as it was decoded, to the size the last start first drew it at
     int scaledW = 0, scaledH = 0, lastW = 0, lastH = 0;
+    bool zooming = false;  // drawn at another size the frame before
     std::uint64_t lastDrawn = 0;  // the frame it was last drawn in
     bool loaded() const { return texture || pixels; }
   };
@@ -75,11 +79,10 @@ class ImageCache {
     TexturePtr texture;
     int width = 0, height = 0;
   };
-  static Decoded decode(const std::string& full);
   Entry* find(const std::string& path);
   void startDecoding(Entry& e);
   bool load(Entry& e, const std::string& path);
-  bool keep(Entry& e, Decoded decoded, const std::string& path);
+  bool keep(Entry& e, DecodedPicture decoded, const std::string& path);
   SDL_Texture* scaledCopy(Entry& e, int w, int h);
   Pixels32 sourceFor(Entry& e, int width, int height, bool often);
   bool scaleInto(Entry& e, int width, int height, const PixelBox& part, SDL_Texture* target, bool often);

@@ -1,0 +1,150 @@
+#include "first_pictures.h"
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <thread>
+
+namespace pf::sdl {
+
+namespace {
+
+constexpr std::size_t kMostPictures = 64;      // a first screen shows a dozen or two
+constexpr std::size_t kMostBytes = 16 * 1024;  // anything longer is not a list of ours
+constexpr std::size_t kLongestPath = 255;
+
+bool belowResources(const std::string& path) {
+  if (path.empty() || path.size() > kLongestPath || path.front() == '/' || path.back() == '/') return false;
+  // Plain printable characters; no drive letters, other separators or spaces.
+  if (std::any_of(path.begin(), path.end(), [](char c) { return c <= 0x20 || c > 0x7E || c == '\\' || c == ':'; }))
+    return false;
+  std::stringstream parts(path);
+  for (std::string part; std::getline(parts, part, '/');)
+    if (part.empty() || part == "." || part == "..") return false;
+  return true;
+}
+
+bool sane(const DrawnPicture& p) {
+  return belowResources(p.path) && p.width > 0 && p.height > 0 &&
+         !absurdPictureSize(Size{float(p.width), float(p.height)});
+}
+
+// "<width>x<height>", nothing else.
+bool parseSize(const std::string& text, int& width, int& height) {
+  const char* end = text.data() + text.size();
+  auto w = std::from_chars(text.data(), end, width);
+  if (w.ec != std::errc() || w.ptr == end || *w.ptr != 'x') return false;
+  auto h = std::from_chars(w.ptr + 1, end, height);
+  return h.ec == std::errc() && h.ptr == end;
+}
+
+}  // namespace
+
+FirstPictures::FirstPictures(std::string resourceDir, std::string documentsDir)
+    : resourceDir_(std::move(resourceDir)), file_((std::filesystem::path(documentsDir) / kFileName).string()) {}
+
+FirstPictures::~FirstPictures() {
+  if (starting_.valid()) starting_.wait();
+}
+
+std::vector<DrawnPicture> FirstPictures::parse(const std::string& text) {
+  std::vector<DrawnPicture> list;
+  if (text.size() > kMostBytes) return list;
+  std::set<std::string> seen;
+  std::stringstream lines(text);
+  for (std::string line; std::getline(lines, line) && list.size() < kMostPictures;) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::size_t space = line.find(' ');
+    DrawnPicture p;
+    if (space == std::string::npos || !parseSize(line.substr(space + 1), p.width, p.height)) continue;
+    p.path = line.substr(0, space);
+    if (sane(p) && seen.insert(p.path).second) list.push_back(p);
+  }
+  return list;
+}
+
+void FirstPictures::startDecoding() {
+  starting_ = std::async(std::launch::async, [file = file_, dir = resourceDir_] { return start(file, dir); });
+}
+
+// Reads the list, then decodes the largest pictures first on a few workers:
+// enough to be done as the window opens, few enough not to slow its opening.
+FirstPictures::Started FirstPictures::start(const std::string& file, const std::string& resourceDir) {
+  Started s;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return s;  // the first start, or the list was never written
+  std::string text(kMostBytes + 1, '\0');
+  in.read(text.data(), std::streamsize(text.size()));
+  text.resize(std::size_t(in.gcount()));
+  s.listed = parse(text);
+  struct Job {
+    std::string full;
+    int width, height;
+    double pixels;
+    std::promise<DecodedPicture> done;
+  };
+  auto jobs = std::make_shared<std::vector<Job>>();
+  for (const DrawnPicture& p : s.listed) {
+    std::string full = (std::filesystem::path(resourceDir) / p.path).string();
+    // Only pictures the image cache would decode itself.
+    std::optional<Size> size = pictureHeaderSize(full);
+    if (!size || absurdPictureSize(*size)) continue;
+    jobs->push_back(Job{full, p.width, p.height, double(size->width) * size->height, {}});
+    s.decoding[p.path] = jobs->back().done.get_future();
+  }
+  std::sort(jobs->begin(), jobs->end(), [](const Job& a, const Job& b) { return a.pixels > b.pixels; });
+  auto next = std::make_shared<std::atomic<std::size_t>>(0);
+  unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+  for (unsigned w = 0; w < workers && w < jobs->size(); ++w)
+    s.workers.push_back(std::async(std::launch::async, [jobs, next] {
+      for (std::size_t i; (i = (*next)++) < jobs->size();) {
+        Job& job = (*jobs)[i];
+        job.done.set_value(decodePicture(job.full, job.width, job.height));
+      }
+    }));
+  return s;
+}
+
+FirstPictures::Started& FirstPictures::started() {
+  if (starting_.valid()) started_ = starting_.get();
+  return started_;
+}
+
+std::map<std::string, std::future<DecodedPicture>> FirstPictures::take() {
+  auto decoding = std::move(started().decoding);
+  started_.decoding.clear();
+  return decoding;
+}
+
+void FirstPictures::remember(const std::vector<DrawnPicture>& drawn, Console& console) {
+  std::vector<DrawnPicture> list;
+  for (const DrawnPicture& p : drawn)
+    if (sane(p) && list.size() < kMostPictures) list.push_back(p);
+  if (list == started().listed) return;
+  std::string text;
+  for (const DrawnPicture& p : list)
+    text += p.path + " " + std::to_string(p.width) + "x" + std::to_string(p.height) + "\n";
+  // Written whole, then put in place: a start that is killed halfway leaves the old list.
+  std::string part = file_ + ".part";
+  std::error_code ec;
+  {
+    std::ofstream out(part, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) ec = std::make_error_code(std::errc::io_error);
+  }
+  if (!ec) std::filesystem::rename(part, file_, ec);
+  if (ec) {
+    std::string why = ec.message();
+    std::filesystem::remove(part, ec);
+    console.print("Cannot write " + file_ + " (" + why + "): the next start decodes its first pictures later");
+    return;
+  }
+  started_.listed = std::move(list);
+}
+
+}  // namespace pf::sdl

@@ -1,0 +1,40 @@
+#pragma once
+// Decoding one picture file, on whatever thread asks: into the window's own
+// channel order, so drawing it needs no conversion. Needs no window, nor SDL
+// started, so a start can decode while SDL opens the window.
+#include <optional>
+#include <string>
+
+#include "platform/core/geometry.h"
+#include "sdl_ptr.h"
+
+namespace pf::sdl {
+
+struct DecodedPicture {
+  SurfacePtr owner;  // of the surface's pixels, where the surface does not own them
+  SurfacePtr surface;
+  SurfacePtr scaled;  // the same scaled as decodePicture was asked, where it was
+  std::string error;  // why there is no surface, in the words of the thread that decoded it
+};
+
+// A picture by its path below the resource directory, and the size in output
+// pixels a frame drew it at.
+struct DrawnPicture {
+  std::string path;
+  int width = 0, height = 0;
+  bool operator==(const DrawnPicture&) const = default;
+};
+
+// ARGB8888 where the picture has alpha (a colour key counts), RGB888 where not.
+// Given a size other than its own, also scaled to that size from the whole picture.
+DecodedPicture decodePicture(const std::string& file, int scaledWidth = 0, int scaledHeight = 0);
+
+// A PNG's pixel size from its header, without decoding it; nullopt for any other
+// file, or one whose header claims no pixels (decoding it says what is wrong).
+std::optional<Size> pictureHeaderSize(const std::string& file);
+
+// No picture of the game comes near this; decoding one that claims more would
+// set aside gigabytes before finding out whether its pixels are even there.
+bool absurdPictureSize(Size s);
+
+}  // namespace pf::sdl
