@@ -7,6 +7,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <system_error>
 #include <thread>
 
 namespace pf::sdl {
@@ -99,13 +100,18 @@ FirstPictures::Started FirstPictures::start(const std::string& file, const std::
   std::sort(jobs->begin(), jobs->end(), [](const Job& a, const Job& b) { return a.pixels > b.pixels; });
   auto next = std::make_shared<std::atomic<std::size_t>>(0);
   unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
-  for (unsigned w = 0; w < workers && w < jobs->size(); ++w)
-    s.workers.push_back(std::async(std::launch::async, [jobs, next] {
-      for (std::size_t i; (i = (*next)++) < jobs->size();) {
-        Job& job = (*jobs)[i];
-        job.done.set_value(decodePicture(job.full, job.width, job.height));
-      }
-    }));
+  try {
+    for (unsigned w = 0; w < workers && w < jobs->size(); ++w)
+      s.workers.push_back(std::async(std::launch::async, [jobs, next] {
+        for (std::size_t i; (i = (*next)++) < jobs->size();) {
+          Job& job = (*jobs)[i];
+          job.done.set_value(decodePicture(job.full, job.width, job.height));
+        }
+      }));
+  } catch (const std::system_error&) {
+    // Any worker that started does every job; with none, the pictures decode as they are drawn.
+    if (s.workers.empty()) s.decoding.clear();
+  }
   return s;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <future>
+#include <system_error>
 #include <vector>
 
 #include <SDL_image.h>
@@ -88,7 +89,11 @@ DecodedPicture decodePicture(const std::string& file, int scaledWidth, int scale
   std::vector<std::future<void>> others;
   for (int b = 1; b < bands; ++b) {
     int top = scaledHeight * b / bands, bottom = scaledHeight * (b + 1) / bands;
-    others.push_back(std::async(std::launch::async, scaleBand, top, bottom - top));
+    try {
+      others.push_back(std::async(std::launch::async, scaleBand, top, bottom - top));
+    } catch (const std::system_error&) {  // no thread to be had: this one does it
+      scaleBand(top, bottom - top);
+    }
   }
   scaleBand(0, scaledHeight / bands);
   for (auto& band : others) band.get();
