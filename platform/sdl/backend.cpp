@@ -116,6 +116,7 @@ std::unique_ptr<Backend> Backend::open(const Options& options) {
     std::fprintf(stderr, "Cannot open the game window: %s\n", SDL_GetError());
     renderer.reset();
     window.reset();
+    { FirstPictures done = std::move(first); }  // its workers decode no more
     shutDownSdl();
     return nullptr;
   }
@@ -343,14 +344,17 @@ void Backend::present(const FrameChange& change) {
     SDL_RenderFlush(renderer_.get());
     SDL_UpdateWindowSurfaceRects(window_.get(), change.boxes.data(), int(change.boxes.size()));
   }
-  if (!firstPresented_) {
-    firstPresented_ = true;
+  if (presented_ >= 2) return;
+  if (++presented_ == 1) {
     std::vector<DrawnPicture> drawn = images_.drawnThisFrame();
     firstPictures_.remember(drawn, platform_->console);
     // What the list named and this start did not show goes at once.
     std::set<std::string> shown;
     for (const DrawnPicture& p : drawn) shown.insert(p.path);
     images_.forget(shown);
+  } else {
+    // The second frame made its copies of resting pictures from them; the rest zoom.
+    images_.dropPrescaled();
   }
 }
 

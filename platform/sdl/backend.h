@@ -143,7 +143,7 @@ class Backend : public ResourceInfo, public RenderTarget {
   Letterbox frameBox_;  // the letterbox of the frame being drawn
   FrameChange lastChange_;
   std::vector<ObjectId> views_;  // the root's children (the scenes' views) at the last frame
-  bool firstPresented_ = false;
+  int presented_ = 0;  // frames handed to the window, counted up to two
   bool quit_ = false;
   bool mouseDown_ = false;
   std::map<long, Point> down_;  // fingers (and the mouse) down, at their last content point

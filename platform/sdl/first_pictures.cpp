@@ -17,6 +17,7 @@ namespace {
 constexpr std::size_t kMostPictures = 64;      // a first screen shows a dozen or two
 constexpr std::size_t kMostBytes = 16 * 1024;  // anything longer is not a list of ours
 constexpr std::size_t kLongestPath = 255;
+constexpr double kMostPixels = 16e6;  // all sizes together: twice a 4K screen
 
 bool belowResources(const std::string& path) {
   if (path.empty() || path.size() > kLongestPath || path.front() == '/' || path.back() == '/') return false;
@@ -56,6 +57,7 @@ std::vector<DrawnPicture> FirstPictures::parse(const std::string& text) {
   std::vector<DrawnPicture> list;
   if (text.size() > kMostBytes) return list;
   std::set<std::string> seen;
+  double pixels = 0;
   std::stringstream lines(text);
   for (std::string line; std::getline(lines, line) && list.size() < kMostPictures;) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -63,13 +65,22 @@ std::vector<DrawnPicture> FirstPictures::parse(const std::string& text) {
     DrawnPicture p;
     if (space == std::string::npos || !parseSize(line.substr(space + 1), p.width, p.height)) continue;
     p.path = line.substr(0, space);
-    if (sane(p) && seen.insert(p.path).second) list.push_back(p);
+    if (!sane(p) || seen.count(p.path)) continue;
+    // Each picture is scaled to its size ahead: the list says how much memory that takes.
+    pixels += double(p.width) * p.height;
+    if (pixels > kMostPixels) break;
+    seen.insert(p.path);
+    list.push_back(p);
   }
   return list;
 }
 
 void FirstPictures::startDecoding() {
-  starting_ = std::async(std::launch::async, [file = file_, dir = resourceDir_] { return start(file, dir); });
+  try {
+    starting_ = std::async(std::launch::async, [file = file_, dir = resourceDir_] { return start(file, dir); });
+  } catch (const std::system_error&) {
+    // No thread to be had: the pictures decode as they are drawn.
+  }
 }
 
 // Reads the list, then decodes the largest pictures first on a few workers:
@@ -105,7 +116,14 @@ FirstPictures::Started FirstPictures::start(const std::string& file, const std::
       s.workers.push_back(std::async(std::launch::async, [jobs, next] {
         for (std::size_t i; (i = (*next)++) < jobs->size();) {
           Job& job = (*jobs)[i];
-          job.done.set_value(decodePicture(job.full, job.width, job.height));
+          DecodedPicture d;
+          try {
+            d = decodePicture(job.full, job.width, job.height);
+          } catch (const std::exception& e) {  // out of memory: the picture fails, and says why
+            d = DecodedPicture{};
+            d.error = e.what();
+          }
+          job.done.set_value(std::move(d));
         }
       }));
   } catch (const std::system_error&) {

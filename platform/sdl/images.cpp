@@ -66,6 +66,11 @@ std::vector<DrawnPicture> ImageCache::drawnThisFrame() const {
   return drawn;
 }
 
+void ImageCache::dropPrescaled() {
+  for (auto& [path, entry] : entries_)
+    if (entry) entry->prescaled.reset();
+}
+
 bool ImageCache::load(Entry& e, const std::string& path) {
   if (e.loaded() || e.failed) return e.loaded();
   // What the frame has asked for so far is drawn while the picture is still decoding.

@@ -53,6 +53,8 @@ class ImageCache {
   void adopt(std::map<std::string, std::future<DecodedPicture>> decoding);
   // The pictures the frame being drawn has drawn so far, at the last size each.
   std::vector<DrawnPicture> drawnThisFrame() const;
+  // Frees what was scaled as it was decoded and has not become a copy.
+  void dropPrescaled();
 
   // Frees the pixels (and copies) of every picture not in `used`; their sizes stay known.
   void forget(const std::set<std::string>& used);

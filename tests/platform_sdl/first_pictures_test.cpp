@@ -54,6 +54,8 @@ TEST(FirstPicturesList, KeepsOnlyPicturesBelowTheResourcesAtSaneSizes) {
   for (int i = 0; i < 200; ++i) many += "images/p" + std::to_string(i) + ".png 10x10\n";
   EXPECT_EQ(FirstPictures::parse(many).size(), 64u) << "a first screen's worth at most";
   EXPECT_TRUE(FirstPictures::parse(many + std::string(20000, 'x')).empty()) << "no list of ours is that long";
+  EXPECT_EQ(FirstPictures::parse("images/a.png 4000x4000\nimages/b.png 8x8\n").size(), 1u)
+      << "no more pixels scaled ahead than two big screens hold";
 }
 
 class FirstPicturesTest : public ::testing::Test {
