@@ -46,7 +46,7 @@ void Backend::forgetLeftScenes() {
 void Backend::drawImage(const std::string& path, const Rect& dst, float alpha) {
   // Decided, and the copy made, as the call is made, so painting it later only copies.
   DrawCall call = DrawCall::image(path, dst, alpha);
-  call.fromCopy = images_.drawsFromCopy(path, frameBox_.toOutput(dst));
+  call.way = images_.wayToDraw(path, frameBox_.toOutput(dst));
   layer_.record(std::move(call));
 }
 
@@ -74,7 +74,7 @@ void Backend::paint(const DrawCall& call) {
 }
 
 void Backend::paintImage(const DrawCall& call) {
-  images_.draw(call.name, toSdl(frameBox_.toOutput(call.dst)), call.alpha, call.fromCopy);
+  images_.draw(call.name, toSdl(frameBox_.toOutput(call.dst)), call.alpha, call.way);
 }
 
 void Backend::paintText(const DrawCall& call) {

@@ -7,6 +7,11 @@
 
 namespace pf::sdl {
 
+// How a picture is drawn: scaled from itself, scaled as it zooms or pulses
+// (from its half-size copy where much smaller), or from its copy at this size.
+// Each gives its own last bits, so a change of way is a change of the call.
+enum class ImageWay { Scaled, Zooming, FromCopy };
+
 struct DrawCall {
   enum class Kind { Image, Text, RoundedRect };
   Kind kind = Kind::Image;
@@ -16,24 +21,24 @@ struct DrawCall {
   Color color{};     // the text's colour, or the fill
   Rect dst{};        // content units
   float alpha = 1;
-  bool fromCopy = false;  // an image drawn from its copy at this size, not scaled anew
+  ImageWay way = ImageWay::Scaled;
 
   static DrawCall image(const std::string& path, const Rect& dst, float alpha) {
-    return DrawCall{Kind::Image, path, {}, 0, Color{}, dst, alpha, false};
+    return DrawCall{Kind::Image, path, {}, 0, Color{}, dst, alpha, ImageWay::Scaled};
   }
   static DrawCall text(const std::string& text, const std::string& font, float size, Color color, const Rect& dst,
                        float alpha) {
-    return DrawCall{Kind::Text, text, font, size, color, dst, alpha, false};
+    return DrawCall{Kind::Text, text, font, size, color, dst, alpha, ImageWay::Scaled};
   }
   static DrawCall roundedRect(const Rect& dst, float radius, Color fill, float alpha) {
-    return DrawCall{Kind::RoundedRect, {}, {}, radius, fill, dst, alpha, false};
+    return DrawCall{Kind::RoundedRect, {}, {}, radius, fill, dst, alpha, ImageWay::Scaled};
   }
 
   // Exact: a call that moved by any amount draws other pixels.
   friend bool operator==(const DrawCall& a, const DrawCall& b) {
     return a.kind == b.kind && a.dst.left == b.dst.left && a.dst.top == b.dst.top && a.dst.width == b.dst.width &&
            a.dst.height == b.dst.height && a.alpha == b.alpha && a.size == b.size && a.color == b.color &&
-           a.name == b.name && a.font == b.font && a.fromCopy == b.fromCopy;
+           a.name == b.name && a.font == b.font && a.way == b.way;
   }
 };
 

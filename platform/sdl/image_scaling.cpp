@@ -8,26 +8,27 @@
 
 namespace pf::sdl {
 
-bool ImageCache::drawsFromCopy(const std::string& path, const Rect& dst) {
+ImageWay ImageCache::wayToDraw(const std::string& path, const Rect& dst) {
   Entry* e = find(path);
-  if (!e) return false;
+  if (!e) return ImageWay::Scaled;
   startDecoding(*e);
   e->lastDrawn = frame_;
-  if (!software_) return false;
+  if (!software_) return ImageWay::Scaled;
   // Whole pixels as the software renderer takes them (truncated), so a scaled
   // copy lands on exactly the pixels the picture drawn directly covers.
   int w = int(dst.width), h = int(dst.height);
   bool sameSize = w == e->lastW && h == e->lastH;
-  bool resting = (w != int(e->size.width) || h != int(e->size.height)) && sameSize;
-  // One drawn at a new size each frame is scaled each frame (a picture shown
-  // for the first time is not yet known to).
-  e->zooming = !sameSize && (e->lastW > 0 || e->lastH > 0);
+  bool shownBefore = e->lastW > 0 || e->lastH > 0;
   e->lastW = w, e->lastH = h;
+  // A picture shown for the first time is not yet known to zoom; one zooming
+  // at under three quarters of its size is scaled from its half-size copy.
+  if (!sameSize) return shownBefore && fromHalf(*e, w, h) ? ImageWay::Zooming : ImageWay::Scaled;
+  bool resized = w != int(e->size.width) || h != int(e->size.height);
   // Made now, so the call says truly how it will be drawn.
-  return resting && load(*e, path) && scaledCopy(*e, w, h) != nullptr;
+  return resized && load(*e, path) && scaledCopy(*e, w, h) ? ImageWay::FromCopy : ImageWay::Scaled;
 }
 
-bool ImageCache::draw(const std::string& path, const SDL_FRect& dst, float alpha, bool fromCopy) {
+bool ImageCache::draw(const std::string& path, const SDL_FRect& dst, float alpha, ImageWay way) {
   Entry* e = find(path);
   if (!e || !load(*e, path)) return false;
   Uint8 a = unitToByte(alpha);
@@ -43,12 +44,13 @@ bool ImageCache::draw(const std::string& path, const SDL_FRect& dst, float alpha
   SDL_Rect at{int(dst.x), int(dst.y), int(dst.w), int(dst.h)};
   // A picture drawn at the same size two frames running (a background, a resting
   // piece) is scaled once and then copied; one that is zooming is scaled each frame.
-  SDL_Texture* t = fromCopy ? scaledCopy(*e, at.w, at.h) : nullptr;
+  SDL_Texture* t = way == ImageWay::FromCopy ? scaledCopy(*e, at.w, at.h) : nullptr;
+  const bool often = way == ImageWay::Zooming;
   if (!t) {
-    if (drawOntoWindow(*e, at, a, mode)) return true;
+    if (drawOntoWindow(*e, at, a, mode, often)) return true;
     // Into the layer (or a window of another kind): only the part inside the
     // clip is scaled, then copied at its size.
-    t = scaledPart(*e, at);
+    t = scaledPart(*e, at, often);
     if (!t) return true;  // nothing of it shows
   }
   SDL_SetTextureBlendMode(t, mode);
@@ -68,12 +70,12 @@ bool ImageCache::shownPart(const SDL_Rect& at, int width, int height, SDL_Rect& 
 
 // Scales the part of the picture at `at` that lies inside the clip into the
 // top left of the scratch texture; `at` becomes that part. Null when none shows.
-SDL_Texture* ImageCache::scaledPart(Entry& e, SDL_Rect& at) {
+SDL_Texture* ImageCache::scaledPart(Entry& e, SDL_Rect& at, bool often) {
   SDL_Rect shown{};
   if (!shownPart(at, outputWidth_, outputHeight_, shown)) return nullptr;
   SDL_Texture* scratch = scratchFor(e.pixels->format->format, shown.w, shown.h);
   PixelBox part{shown.x - at.x, shown.y - at.y, shown.w, shown.h};
-  if (!scratch || !scaleInto(e, at.w, at.h, part, scratch, e.zooming)) return nullptr;
+  if (!scratch || !scaleInto(e, at.w, at.h, part, scratch, often)) return nullptr;
   at = shown;
   return scratch;
 }
@@ -82,14 +84,18 @@ SDL_Texture* ImageCache::scaledPart(Entry& e, SDL_Rect& at) {
 // picture's own, or, for a result much smaller that is made `often` (each
 // frame it zooms or pulses), its half-size copy, kept from then on. Made once
 // the picture is seen to change size, it costs a first frame nothing.
+bool ImageCache::fromHalf(const Entry& e, int width, int height) {
+  int w = int(e.size.width), h = int(e.size.height);
+  return width * 4 <= w * 3 && height * 4 <= h * 3 && w >= 2 && h >= 2;
+}
+
 Pixels32 ImageCache::sourceFor(Entry& e, int width, int height, bool often) {
   const SDL_Surface& s = *e.pixels;
   Pixels32 src{static_cast<const std::uint32_t*>(s.pixels), s.w, s.h, s.pitch};
   // Scaled already, from the whole picture: the same pixels again, at one to one.
   if (const SDL_Surface* p = e.prescaled.get(); p && !often && p->w == width && p->h == height)
     return Pixels32{static_cast<const std::uint32_t*>(p->pixels), p->w, p->h, p->pitch};
-  if (!often || width * 4 > src.width * 3 || height * 4 > src.height * 3 || src.width < 2 || src.height < 2)
-    return src;
+  if (!often || !fromHalf(e, width, height)) return src;
   if (e.half.empty()) return halve(src, e.half);
   return Pixels32{e.half.data(), src.width / 2, src.height / 2, (src.width / 2) * 4};
 }
@@ -114,7 +120,7 @@ bool ImageCache::scaleInto(Entry& e, int width, int height, const PixelBox& part
 // renderer's own), a picture is laid over it there, only where it shows: at its
 // own size by SDL's blitter, at any other scaled and laid over in one pass.
 // False where that cannot be done: the caller draws it into the renderer's target.
-bool ImageCache::drawOntoWindow(Entry& e, const SDL_Rect& at, Uint8 alpha, SDL_BlendMode mode) {
+bool ImageCache::drawOntoWindow(Entry& e, const SDL_Rect& at, Uint8 alpha, SDL_BlendMode mode, bool often) {
   SDL_Window* window = SDL_RenderGetWindow(renderer_);
   if (!window || SDL_GetRenderTarget(renderer_)) return false;
   SDL_Surface* out = SDL_GetWindowSurface(window);
@@ -137,7 +143,7 @@ bool ImageCache::drawOntoWindow(Entry& e, const SDL_Rect& at, Uint8 alpha, SDL_B
     SDL_LowerBlit(e.pixels.get(), &from, out, &shown);
     return true;
   }
-  Pixels32 src = sourceFor(e, at.w, at.h, e.zooming);
+  Pixels32 src = sourceFor(e, at.w, at.h, often);
   if (SDL_MUSTLOCK(out)) SDL_LockSurface(out);
   auto* pixels = reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(out->pixels) +
                                                   std::ptrdiff_t(shown.y) * out->pitch) + shown.x;
@@ -170,15 +176,17 @@ void ImageCache::dropScaledCopy(Entry& e) {
   e.scaledW = e.scaledH = 0;
 }
 
-// Frees the copies drawn longest ago, never one drawn this frame (two pictures
-// drawn every frame must not keep pushing each other out).
+// Frees the copies drawn longest ago, never one drawn this frame or the last:
+// pictures drawn every frame must not keep pushing each other out, and this
+// frame's later calls have not been made yet as an earlier one asks for room.
 bool ImageCache::makeRoomFor(long pixels) {
   // The background alone takes most of one output.
   const long budget = long(outputWidth_) * outputHeight_ * 3 / 2;
   while (scaledPixels_ + pixels > budget) {
     Entry* oldest = nullptr;
     for (auto& [path, entry] : entries_)
-      if (entry && entry->scaled && entry->lastDrawn < frame_ && (!oldest || entry->lastDrawn < oldest->lastDrawn))
+      if (entry && entry->scaled && entry->lastDrawn + 1 < frame_ &&
+          (!oldest || entry->lastDrawn < oldest->lastDrawn))
         oldest = &*entry;
     if (!oldest) return false;
     dropScaledCopy(*oldest);
@@ -193,7 +201,10 @@ SDL_Texture* ImageCache::scaledCopy(Entry& e, int w, int h) {
   // cache is what spares redrawing such pictures.
   if (w <= 0 || h <= 0 || w > outputWidth_ || h > outputHeight_ || !makeRoomFor(long(w) * h)) return nullptr;
   TexturePtr copy(SDL_CreateTexture(renderer_, e.pixels->format->format, SDL_TEXTUREACCESS_STREAMING, w, h));
-  if (!copy || !scaleInto(e, w, h, PixelBox{0, 0, w, h}, copy.get(), false)) return nullptr;
+  // A pulse rests at each of its turns: where the picture has its half-size
+  // copy, the copy at a much smaller size is made from that, at a quarter of the cost.
+  bool fromItsHalf = !e.half.empty() && fromHalf(e, w, h);
+  if (!copy || !scaleInto(e, w, h, PixelBox{0, 0, w, h}, copy.get(), fromItsHalf)) return nullptr;
   e.scaled = std::move(copy);
   e.scaledW = w, e.scaledH = h;
   e.prescaled.reset();  // the copy holds those pixels now

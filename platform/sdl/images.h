@@ -21,6 +21,7 @@
 
 #include "platform/core/console.h"
 #include "platform/core/geometry.h"
+#include "draw_call.h"
 #include "picture_decode.h"
 #include "scaler.h"
 #include "sdl_ptr.h"
@@ -39,14 +40,14 @@ class ImageCache {
   // Frees the scaled copies (the renderer lost its target textures).
   void dropScaledCopies();
 
-  // Draws `path` into `dst` (output pixels) at `alpha`; false (with one console
-  // line, the first time) if it cannot be loaded.
-  // `fromCopy` (as drawsFromCopy said) draws it from its copy at that size.
-  bool draw(const std::string& path, const SDL_FRect& dst, float alpha, bool fromCopy);
-  // Whether `path` drawn at `dst` (output pixels) this frame comes from a copy at
-  // that size: it was drawn at the same size the frame before. Called once per
-  // draw, as the frame's calls are made.
-  bool drawsFromCopy(const std::string& path, const Rect& dst);
+  // Draws `path` into `dst` (output pixels) at `alpha`, the way wayToDraw said;
+  // false (with one console line, the first time) if it cannot be loaded.
+  bool draw(const std::string& path, const SDL_FRect& dst, float alpha, ImageWay way);
+  // How `path` drawn at `dst` (output pixels) this frame is drawn: from a copy
+  // at that size where it was drawn at the same size the frame before, scaled
+  // as it zooms where its size changed since. Called once per draw, as the
+  // frame's calls are made.
+  ImageWay wayToDraw(const std::string& path, const Rect& dst);
   std::optional<Size> size(const std::string& path);
 
   // Takes over decodes begun elsewhere (before the window opened), by path.
@@ -73,7 +74,6 @@ class ImageCache {
     std::vector<std::uint32_t> half;  // at half size, made once it zooms or pulses much smaller
     SurfacePtr prescaled;  // scaled as it was decoded, to the size the last start first drew it at
     int scaledW = 0, scaledH = 0, lastW = 0, lastH = 0;
-    bool zooming = false;  // drawn at another size the frame before
     std::uint64_t lastDrawn = 0;  // the frame it was last drawn in
     bool loaded() const { return texture || pixels; }
   };
@@ -86,12 +86,13 @@ class ImageCache {
   bool load(Entry& e, const std::string& path);
   bool keep(Entry& e, DecodedPicture decoded, const std::string& path);
   SDL_Texture* scaledCopy(Entry& e, int w, int h);
+  static bool fromHalf(const Entry& e, int width, int height);
   Pixels32 sourceFor(Entry& e, int width, int height, bool often);
   bool scaleInto(Entry& e, int width, int height, const PixelBox& part, SDL_Texture* target, bool often);
-  bool drawOntoWindow(Entry& e, const SDL_Rect& at, Uint8 alpha, SDL_BlendMode mode);
+  bool drawOntoWindow(Entry& e, const SDL_Rect& at, Uint8 alpha, SDL_BlendMode mode, bool often);
   SDL_Texture* scratchFor(Uint32 format, int width, int height);
   bool shownPart(const SDL_Rect& at, int width, int height, SDL_Rect& shown) const;
-  SDL_Texture* scaledPart(Entry& e, SDL_Rect& at);
+  SDL_Texture* scaledPart(Entry& e, SDL_Rect& at, bool often);
   void dropScaledCopy(Entry& e);
   bool makeRoomFor(long pixels);
 

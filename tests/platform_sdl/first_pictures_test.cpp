@@ -103,7 +103,7 @@ TEST_F(FirstPicturesTest, ASecondStartDrawsItsFirstFramesAsTheFirstDidAndListsWh
     auto first = open();
     ASSERT_NE(first, nullptr) << SDL_GetError();
     build(first->platform());
-    for (int frame = 0; frame < 2; ++frame) before.push_back(first->capture());
+    for (int frame = 0; frame < 3; ++frame) before.push_back(first->capture());
   }
   const std::string written = list();
   for (const char* picture : {"images/back.png 1280x800\n", "images/disc.png 200x200\n", "images/panel.png 300x200\n"})
@@ -118,8 +118,9 @@ TEST_F(FirstPicturesTest, ASecondStartDrawsItsFirstFramesAsTheFirstDidAndListsWh
   auto second = open();
   ASSERT_NE(second, nullptr) << SDL_GetError();
   build(second->platform());
-  for (int frame = 0; frame < 2; ++frame) {
-    SCOPED_TRACE(frame == 0 ? "first frame" : "second frame");
+  // The second frame draws the resting pictures from copies, made from what was scaled ahead.
+  for (int frame = 0; frame < 3; ++frame) {
+    SCOPED_TRACE(::testing::Message() << "frame " << frame + 1);
     Pixels now = second->capture();
     ASSERT_EQ(now.argb.size(), before[std::size_t(frame)].argb.size());
     EXPECT_TRUE(now.argb == before[std::size_t(frame)].argb);

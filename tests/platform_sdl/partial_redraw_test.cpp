@@ -64,6 +64,7 @@ void writeAssets(const OpenedBackend& opened) {
   test::writeDisc(images / "piece.png", 120, 0x3050F0);
   test::writeDisc(images / "fill.png", 400, 0xE04040);
   test::writePng(images / "panel.png", 300, 200, 0x30C060);
+  test::writeStripes(images / "stripes.png", 1600, 1000);
 }
 
 Shown play(const Script& script, bool partial) {
@@ -171,6 +172,22 @@ std::vector<Script> scripts() {
                          if (frame >= 20) top.children.front()->setPosition(900 - 9.5f * 20, 200 + 4.25f * 20);
                        },
                        {22, 23, 29}});
+  out.push_back(Script{"ShrinkToRestPastTheFrame", 16,
+                       [](Platform& p) {
+                         add(p.display, p.display.root(), "images/piece.png", 120, 120).name = "piece";
+                         add(p.display, p.display.root(), "images/stripes.png", 640, 400).name = "big";
+                         return std::shared_ptr<void>();
+                       },
+                       [](Platform& p, int frame) {
+                         // Shrinks (scaled from its half-size copy as it goes), then rests wider than the
+                         // window, where it keeps no copy: resting, it is scaled from itself. A piece moving
+                         // under it all along keeps it out of the layer.
+                         DisplayObject& big = named(p.display, "big");
+                         big.width = 1500 - 30 * float(std::min(std::max(frame - 2, 0), 5));
+                         big.height = big.width * 1000 / 1600;
+                         named(p.display, "piece").setPosition(120 + 20 * float(frame), 120);
+                       },
+                       {}});
   out.push_back(Script{"OverlayFade", 34,
                        [](Platform& p) {
                          ObjectId overlay = stageBottom(p);
@@ -191,6 +208,8 @@ std::vector<Script> scripts() {
                        {15, 16, 19, 28, 33}});
   return out;
 }
+
+void PrintTo(const Script& s, std::ostream* out) { *out << s.name; }
 
 class PartialRedraw : public ::testing::TestWithParam<Script> {};
 

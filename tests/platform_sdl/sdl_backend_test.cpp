@@ -140,8 +140,8 @@ TEST_F(SdlBackendTest, DrawsImagesTextAndRoundedRectsWhereTheyBelong) {
 
   Pixels frame;
   // The second frame draws resting pictures from their scaled copies: same pixels.
-  for (int pass = 0; pass < 2; ++pass) {
-    SCOPED_TRACE(pass == 0 ? "first frame" : "second frame");
+  for (int pass = 0; pass < 3; ++pass) {
+    SCOPED_TRACE(::testing::Message() << "frame " << pass + 1);
     frame = b().capture();
     ASSERT_EQ(frame.width, 1000);
     ASSERT_EQ(frame.height, 1000);

@@ -92,6 +92,12 @@ bool writeGradient(const fs::path& path, int w, int h) {
   });
 }
 
+bool writeStripes(const fs::path& path, int w, int h) {
+  return writeComputedPng(path, w, h, [&](int x, int y) {
+    return (x + y / 3) % 2 ? 0xFFF0E0D0u : 0xFF102030u;
+  });
+}
+
 bool writeWav(const fs::path& path, int ms) {
   const std::uint32_t rate = 22050, samples = rate * std::uint32_t(ms) / 1000;
   std::ofstream out(path, std::ios::binary);

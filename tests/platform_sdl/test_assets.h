@@ -26,6 +26,8 @@ bool writeDisc(const std::filesystem::path& path, int size, unsigned rgb);
 // An opaque picture whose colour changes across and down, so any shift or
 // stretch shows in its pixels.
 bool writeGradient(const std::filesystem::path& path, int w, int h);
+// An opaque picture of one-pixel stripes: each way of shrinking it shows in its pixels.
+bool writeStripes(const std::filesystem::path& path, int w, int h);
 // A mono 16-bit WAV of a tone lasting `ms`.
 bool writeWav(const std::filesystem::path& path, int ms);
 
