@@ -330,7 +330,9 @@ FrameChange Backend::drawScene() {
   Rect area = frameBox_.contentArea();
   SDL_Rect clip{int(std::lround(area.left)), int(std::lround(area.top)), int(std::lround(area.width)),
                 int(std::lround(area.height))};
-  return layer_.finish(frameBox_, clip, [this](const DrawCall& call) { paint(call); });
+  return layer_.finish(
+      frameBox_, clip, [this](const DrawCall& call) { paint(call); },
+      [this](const DrawCall& call) { return cover(call); });
 }
 
 // A frame where nothing changed is not presented; one where a few boxes

@@ -116,6 +116,8 @@ class Backend : public ResourceInfo, public RenderTarget {
   FrameChange drawScene();
   void present(const FrameChange& change);
   void paint(const DrawCall& call);
+  // What of the output the call paints fully opaque.
+  SDL_Rect cover(const DrawCall& call);
   void paintImage(const DrawCall& call);
   void paintText(const DrawCall& call);
   void paintRoundedRect(const DrawCall& call);

@@ -73,6 +73,11 @@ void Backend::paint(const DrawCall& call) {
   }
 }
 
+SDL_Rect Backend::cover(const DrawCall& call) {
+  if (call.kind != DrawCall::Kind::Image) return SDL_Rect{0, 0, 0, 0};
+  return images_.coverOf(call.name, toSdl(frameBox_.toOutput(call.dst)), call.alpha);
+}
+
 void Backend::paintImage(const DrawCall& call) {
   images_.draw(call.name, toSdl(frameBox_.toOutput(call.dst)), call.alpha, call.way);
 }

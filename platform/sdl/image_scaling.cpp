@@ -2,6 +2,7 @@
 // size a picture rests at. On the software renderer the game scales them
 // itself (scaler.h); a GPU scales for nothing.
 #include <algorithm>
+#include <cmath>
 
 #include "images.h"
 #include "unit_byte.h"
@@ -42,6 +43,11 @@ bool ImageCache::draw(const std::string& path, const SDL_FRect& dst, float alpha
   }
   // Whole pixels, truncated, as the software renderer takes them.
   SDL_Rect at{int(dst.x), int(dst.y), int(dst.w), int(dst.h)};
+  // Drawn only where it is opaque (a box cut around a card), it is copied.
+  SDL_Rect shown{}, cover{}, inside{};
+  if (mode == SDL_BLENDMODE_BLEND && a == 255 && shownPart(at, outputWidth_, outputHeight_, shown) &&
+      (cover = coverIn(*e, at), SDL_IntersectRect(&shown, &cover, &inside)) && SDL_RectEquals(&inside, &shown))
+    mode = SDL_BLENDMODE_NONE;
   // A picture drawn at the same size two frames running (a background, a resting
   // piece) is scaled once and then copied; one that is zooming is scaled each frame.
   SDL_Texture* t = way == ImageWay::FromCopy ? scaledCopy(*e, at.w, at.h) : nullptr;
@@ -58,6 +64,30 @@ bool ImageCache::draw(const std::string& path, const SDL_FRect& dst, float alpha
   SDL_Rect from{0, 0, at.w, at.h};
   SDL_RenderCopy(renderer_, t, &from, &at);
   return true;
+}
+
+SDL_Rect ImageCache::coverOf(const std::string& path, const SDL_FRect& dst, float alpha) {
+  Entry* e = find(path);
+  if (!e || !e->loaded() || unitToByte(alpha) != 255) return SDL_Rect{0, 0, 0, 0};
+  // Whole pixels, truncated, as draw() takes them.
+  return coverIn(*e, SDL_Rect{int(dst.x), int(dst.y), int(dst.w), int(dst.h)});
+}
+
+// The output pixels of the picture drawn unfaded at `at` that are fully opaque.
+SDL_Rect ImageCache::coverIn(const Entry& e, const SDL_Rect& at) {
+  const SDL_Rect none{0, 0, 0, 0};
+  const SDL_Rect& m = e.opaqueMiddle;
+  const int sw = int(e.size.width), sh = int(e.size.height);
+  if (at.w <= 0 || at.h <= 0 || m.w <= 0 || m.h <= 0 || sw <= 0 || sh <= 0) return none;
+  if (m.w == sw && m.h == sh) return at;  // opaque through to its edges
+  // A scaled pixel mixes two neighbours, of the half-size copy where it zooms
+  // (two source pixels each): well inside the opaque middle, it is opaque too.
+  constexpr int kMargin = 6;
+  const double kx = double(at.w) / sw, ky = double(at.h) / sh;
+  int left = int(std::ceil((m.x + kMargin) * kx)), right = int(std::floor((m.x + m.w - kMargin) * kx));
+  int top = int(std::ceil((m.y + kMargin) * ky)), bottom = int(std::floor((m.y + m.h - kMargin) * ky));
+  if (right <= left || bottom <= top) return none;
+  return SDL_Rect{at.x + left, at.y + top, right - left, bottom - top};
 }
 
 // The part of `at` that lies inside the renderer's clip and an output of

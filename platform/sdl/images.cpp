@@ -92,6 +92,7 @@ bool ImageCache::keep(Entry& e, DecodedPicture d, const std::string& path) {
   }
   e.size = Size{float(d.surface->w), float(d.surface->h)};
   e.opaque = d.surface->format->Amask == 0;
+  e.opaqueMiddle = d.opaque;
   if (software_) {
     e.pixelsOwner = std::move(d.owner);
     e.pixels = std::move(d.surface);

@@ -56,6 +56,10 @@ class ImageCache {
   std::vector<DrawnPicture> drawnThisFrame() const;
   // Frees what was scaled as it was decoded and has not become a copy.
   void dropPrescaled();
+  // The output pixels `path` drawn at `dst` (output pixels) at `alpha` paints
+  // fully opaque, whatever lies under them; empty where it cannot say (not yet
+  // decoded, faded, or no opaque middle).
+  SDL_Rect coverOf(const std::string& path, const SDL_FRect& dst, float alpha);
 
   // Frees the pixels (and copies) of every picture not in `used`; their sizes stay known.
   void forget(const std::set<std::string>& used);
@@ -70,6 +74,7 @@ class ImageCache {
     bool failed = false;  // could not be decoded: draws nothing
     Size size;
     bool opaque = false;  // no alpha channel: copied without blending unless faded
+    SDL_Rect opaqueMiddle{0, 0, 0, 0};  // in the picture's pixels, every one fully opaque
     TexturePtr scaled;    // the picture already at the size it keeps being drawn at
     std::vector<std::uint32_t> half;  // at half size, made once it zooms or pulses much smaller
     SurfacePtr prescaled;  // scaled as it was decoded, to the size the last start first drew it at
@@ -87,6 +92,7 @@ class ImageCache {
   bool keep(Entry& e, DecodedPicture decoded, const std::string& path);
   SDL_Texture* scaledCopy(Entry& e, int w, int h);
   static bool fromHalf(const Entry& e, int width, int height);
+  static SDL_Rect coverIn(const Entry& e, const SDL_Rect& at);
   Pixels32 sourceFor(Entry& e, int width, int height, bool often);
   bool scaleInto(Entry& e, int width, int height, const PixelBox& part, SDL_Texture* target, bool often);
   bool drawOntoWindow(Entry& e, const SDL_Rect& at, Uint8 alpha, SDL_BlendMode mode, bool often);

@@ -35,7 +35,7 @@ std::size_t LayerCache::layerEnd(std::size_t stable, const Letterbox& box, const
   return 0;
 }
 
-FrameChange LayerCache::finish(const Letterbox& box, const SDL_Rect& clip, const Paint& paint) {
+FrameChange LayerCache::finish(const Letterbox& box, const SDL_Rect& clip, const Paint& paint, const Cover& cover) {
   // Only calls that were the same last frame go into the layer: a zooming fill
   // joins it once it rests, and a new scene's bottom once it has shown twice.
   std::size_t stable = enabled_ ? stablePrefix() : 0;
@@ -54,7 +54,7 @@ FrameChange LayerCache::finish(const Letterbox& box, const SDL_Rect& clip, const
   if (change.whole)
     drawWhole(clip, paint);
   else if (!change.boxes.empty())
-    drawBoxes(change.boxes, box, clip, paint);
+    drawBoxes(change.boxes, box, clip, paint, cover);
   redrawAll_ = false;
   drawnBox_ = box;
   drawnWidth_ = width, drawnHeight_ = height;
@@ -111,23 +111,64 @@ void LayerCache::drawWhole(const SDL_Rect& clip, const Paint& paint) {
 }
 
 // Each box is drawn as the whole frame would be there: from the layer (or
-// black), then every call above the layer that reaches into it.
+// black), then every call above the layer that reaches into it. Where a
+// picture covers much of a box opaquely (a pulsing card), the box is cut: under
+// that picture neither the layer nor the calls below it are drawn.
 void LayerCache::drawBoxes(const std::vector<SDL_Rect>& boxes, const Letterbox& box, const SDL_Rect& clip,
-                           const Paint& paint) {
+                           const Paint& paint, const Cover& cover) {
   for (const SDL_Rect& b : boxes) {
-    SDL_RenderSetClipRect(renderer_, &b);
-    if (layered_ > 0) {
-      SDL_RenderCopy(renderer_, texture_.get(), &b, &b);
-    } else {
-      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-      SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-      SDL_RenderFillRect(renderer_, &b);
-      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_Rect covered{};
+    std::size_t top = cover ? coveringCall(b, box, clip, cover, covered) : calls_.size();
+    if (top == calls_.size()) {
+      drawBox(b, layered_, true, box, clip, paint);
+      continue;
     }
-    for (std::size_t i = layered_; i < calls_.size(); ++i)
-      if (overlaps(damageOf(calls_[i], box, clip), b)) paint(calls_[i]);
+    const int right = b.x + b.w, bottom = b.y + b.h, cRight = covered.x + covered.w, cBottom = covered.y + covered.h;
+    const SDL_Rect around[4] = {
+        {b.x, b.y, b.w, covered.y - b.y},
+        {b.x, cBottom, b.w, bottom - cBottom},
+        {b.x, covered.y, covered.x - b.x, covered.h},
+        {cRight, covered.y, right - cRight, covered.h},
+    };
+    for (const SDL_Rect& part : around)
+      if (part.w > 0 && part.h > 0) drawBox(part, layered_, true, box, clip, paint);
+    drawBox(covered, top, false, box, clip, paint);
   }
   SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void LayerCache::drawBox(const SDL_Rect& b, std::size_t from, bool fromLayer, const Letterbox& box,
+                         const SDL_Rect& clip, const Paint& paint) {
+  SDL_RenderSetClipRect(renderer_, &b);
+  if (fromLayer && layered_ > 0) {
+    SDL_RenderCopy(renderer_, texture_.get(), &b, &b);
+  } else if (fromLayer) {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderFillRect(renderer_, &b);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  }
+  for (std::size_t i = from; i < calls_.size(); ++i)
+    if (overlaps(damageOf(calls_[i], box, clip), b)) paint(calls_[i]);
+}
+
+// The call above the layer that covers the most of `b` opaquely, with what of
+// `b` it covers; calls_.size() where none covers a quarter of it. A box with a
+// line of text in it is never cut: text drawn through two clips can come out
+// a pixel off from the same line drawn through one.
+std::size_t LayerCache::coveringCall(const SDL_Rect& b, const Letterbox& box, const SDL_Rect& clip,
+                                     const Cover& cover, SDL_Rect& covered) const {
+  std::size_t best = calls_.size();
+  long bestArea = long(b.w) * b.h / 4;
+  for (std::size_t i = layered_; i < calls_.size(); ++i) {
+    const DrawCall& call = calls_[i];
+    if (!overlaps(damageOf(call, box, clip), b)) continue;
+    if (call.kind == DrawCall::Kind::Text) return calls_.size();
+    SDL_Rect c = cover(call), part{};
+    if (!SDL_IntersectRect(&c, &b, &part)) continue;
+    if (long(part.w) * part.h > bestArea) best = i, bestArea = long(part.w) * part.h, covered = part;
+  }
+  return best;
 }
 
 // Draws calls_[layered_, end) into the layer, on top of what it holds.

@@ -27,6 +27,8 @@ struct FrameChange {
 class LayerCache {
  public:
   using Paint = std::function<void(const DrawCall&)>;
+  // The output pixels a call paints fully opaque (empty where it cannot say).
+  using Cover = std::function<SDL_Rect(const DrawCall&)>;
   // `enabled` is honoured only where the renderer can draw into textures.
   LayerCache(SDL_Renderer* renderer, bool enabled);
 
@@ -35,7 +37,8 @@ class LayerCache {
   // through `paint` (which uses the renderer's current target): the whole frame
   // from black, or only what changed where `partial` is on. The letterbox `box`
   // the calls were made for is part of the layer.
-  FrameChange finish(const Letterbox& box, const SDL_Rect& clip, const Paint& paint);
+  // Under what a picture covers opaquely (`cover`), a box is not drawn at all.
+  FrameChange finish(const Letterbox& box, const SDL_Rect& clip, const Paint& paint, const Cover& cover = {});
   // Whether the output keeps its pixels between frames, so only changes are drawn.
   void setPartial(bool partial) { partial_ = partial; }
   bool partial() const { return partial_; }
@@ -56,7 +59,12 @@ class LayerCache {
   FrameChange changeSince(const Letterbox& box, const SDL_Rect& clip, int width, int height);
   void widenForText(std::vector<SDL_Rect>& boxes, const Letterbox& box, const SDL_Rect& clip) const;
   void drawWhole(const SDL_Rect& clip, const Paint& paint);
-  void drawBoxes(const std::vector<SDL_Rect>& boxes, const Letterbox& box, const SDL_Rect& clip, const Paint& paint);
+  void drawBoxes(const std::vector<SDL_Rect>& boxes, const Letterbox& box, const SDL_Rect& clip, const Paint& paint,
+                 const Cover& cover);
+  void drawBox(const SDL_Rect& b, std::size_t from, bool fromLayer, const Letterbox& box, const SDL_Rect& clip,
+               const Paint& paint);
+  std::size_t coveringCall(const SDL_Rect& b, const Letterbox& box, const SDL_Rect& clip, const Cover& cover,
+                           SDL_Rect& covered) const;
   bool extendLayer(std::size_t end, const SDL_Rect& clip, const Paint& paint);
   bool makeTexture(int width, int height);
 

@@ -16,6 +16,21 @@ namespace {
 
 constexpr double kBandPixels = 256 * 1024;  // worth a thread of its own
 constexpr int kMostBands = 4;
+// Pictures the size of the screen lie at the bottom, in the layer: nothing is
+// spared by knowing where they are opaque.
+constexpr double kMostSearched = 1024 * 1024;
+
+bool opaqueAt(const SDL_Surface& s, int x, int y) {
+  auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s.pixels) + std::ptrdiff_t(y) * s.pitch);
+  return (row[x] >> 24) == 0xFF;
+}
+
+bool allOpaque(const SDL_Surface& s, const SDL_Rect& r) {
+  for (int y = r.y; y < r.y + r.h; ++y)
+    for (int x = r.x; x < r.x + r.w; ++x)
+      if (!opaqueAt(s, x, y)) return false;
+  return true;
+}
 
 // The window's channel order, with alpha where the picture has any (a colour
 // key becomes alpha): the software renderer then blends and copies it with its
@@ -70,6 +85,10 @@ DecodedPicture decodeWhole(const std::string& file) {
 DecodedPicture decodePicture(const std::string& file, int scaledWidth, int scaledHeight) {
   DecodedPicture d = decodeWhole(file);
   SDL_Surface* s = d.surface.get();
+  if (s && !SDL_MUSTLOCK(s))
+    d.opaque = s->format->Amask == 0 ? SDL_Rect{0, 0, s->w, s->h}
+               : double(s->w) * s->h <= kMostSearched ? opaqueMiddle(*s)
+                                                      : SDL_Rect{0, 0, 0, 0};
   if (!s || scaledWidth <= 0 || scaledHeight <= 0 || absurdPictureSize(Size{float(scaledWidth), float(scaledHeight)}) ||
       (scaledWidth == s->w && scaledHeight == s->h) || SDL_MUSTLOCK(s))
     return d;
@@ -98,6 +117,28 @@ DecodedPicture decodePicture(const std::string& file, int scaledWidth, int scale
   scaleBand(0, scaledHeight / bands);
   for (auto& band : others) band.get();
   return d;
+}
+
+// From the run of opaque pixels through the middle, across and down, inset
+// step by step until every pixel inside is opaque.
+SDL_Rect opaqueMiddle(const SDL_Surface& s) {
+  const SDL_Rect none{0, 0, 0, 0};
+  if (s.format->format != SDL_PIXELFORMAT_ARGB8888 || s.w < 1 || s.h < 1) return none;
+  const int cx = s.w / 2, cy = s.h / 2;
+  if (!opaqueAt(s, cx, cy)) return none;
+  int left = cx, right = cx + 1, top = cy, bottom = cy + 1;
+  while (left > 0 && opaqueAt(s, left - 1, cy)) --left;
+  while (right < s.w && opaqueAt(s, right, cy)) ++right;
+  while (top > 0 && opaqueAt(s, cx, top - 1)) --top;
+  while (bottom < s.h && opaqueAt(s, cx, bottom)) ++bottom;
+  const int stepX = std::max(1, (right - left) / 32), stepY = std::max(1, (bottom - top) / 32);
+  for (int inset = 0; inset < 12; ++inset) {
+    SDL_Rect r{left + inset * stepX, top + inset * stepY, right - left - 2 * inset * stepX,
+               bottom - top - 2 * inset * stepY};
+    if (r.w <= 0 || r.h <= 0) break;
+    if (allOpaque(s, r)) return r;
+  }
+  return none;
 }
 
 std::optional<Size> pictureHeaderSize(const std::string& file) {

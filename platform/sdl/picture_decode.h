@@ -14,6 +14,9 @@ struct DecodedPicture {
   SurfacePtr owner;  // of the surface's pixels, where the surface does not own them
   SurfacePtr surface;
   SurfacePtr scaled;  // the same scaled as decodePicture was asked, where it was
+  // Every pixel inside is fully opaque (the whole of a picture with no alpha);
+  // empty where no such box was found.
+  SDL_Rect opaque{0, 0, 0, 0};
   std::string error;  // why there is no surface, in the words of the thread that decoded it
 };
 
@@ -32,6 +35,10 @@ DecodedPicture decodePicture(const std::string& file, int scaledWidth = 0, int s
 // A PNG's pixel size from its header, without decoding it; nullopt for any other
 // file, or one whose header claims no pixels (decoding it says what is wrong).
 std::optional<Size> pictureHeaderSize(const std::string& file);
+
+// A box around the middle of an ARGB8888 picture in which every pixel is fully
+// opaque (a card inside its rounded corners and soft rim); empty if there is none.
+SDL_Rect opaqueMiddle(const SDL_Surface& s);
 
 // No picture of the game comes near this; decoding one that claims more would
 // set aside gigabytes before finding out whether its pixels are even there.
