@@ -30,6 +30,31 @@ void mixRows(const std::uint32_t* upper, const std::uint32_t* lower, unsigned f,
 
 void mixColumns(const std::uint32_t* first, const std::uint32_t* second, const std::uint16_t* weights,
                 std::uint32_t* out, int count) {
+#if defined(__SSE2__)
+  if (count >= 4) {
+    // Four pixels at a time, each byte in a sixteen-bit lane: the same sums.
+    // The last four end where the run does, over pixels already mixed: a run
+    // of any length takes no byte-by-byte tail.
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(256);
+    auto four = [&](int i) {
+      __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + i));
+      __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(second + i));
+      __m128i mixed[2];
+      for (int half = 0; half < 2; ++half) {
+        __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + std::ptrdiff_t(i) * 4 + half * 8));
+        __m128i aw = half ? _mm_unpackhi_epi8(a, zero) : _mm_unpacklo_epi8(a, zero);
+        __m128i bw = half ? _mm_unpackhi_epi8(b, zero) : _mm_unpacklo_epi8(b, zero);
+        __m128i sum = _mm_add_epi16(_mm_mullo_epi16(aw, _mm_sub_epi16(full, w)), _mm_mullo_epi16(bw, w));
+        mixed[half] = _mm_srli_epi16(sum, 8);
+      }
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(mixed[0], mixed[1]));
+    };
+    int i = 0;
+    for (; i + 4 <= count; i += 4) four(i);
+    if (i < count) four(count - 4);
+    return;
+  }
+#endif
   const auto* a = reinterpret_cast<const unsigned char*>(first);
   const auto* b = reinterpret_cast<const unsigned char*>(second);
   auto* o = reinterpret_cast<unsigned char*>(out);
@@ -51,7 +76,7 @@ inline std::uint32_t mixPixel(std::uint32_t a, std::uint32_t b, unsigned f) {
   return rb | ag;
 }
 
-constexpr int kLongRun = 3;  // from here on a run is mixed byte by byte, many at once
+constexpr int kLongRun = 4;  // from here on a run is mixed many bytes at once
 
 // How much of a pixel of alpha `a` shows at `alpha`, in 1/256: a * alpha / 255
 // (exactly, for any two bytes), made to reach 256 for full cover.

@@ -89,6 +89,49 @@ TEST(Scaler, MixesNeighboursByHowFarEachPixelCentreLiesFromThem) {
   EXPECT_EQ(scaled(p, 9, 6, PixelBox{0, 0, 9, 6}), p.pixels);
 }
 
+// Bilinear as the scaler says it works, one byte at a time: destination pixel
+// i samples the source at (i + 0.5) * src / dst - 0.5 in 1/256 of a pixel,
+// clamped to the edge pixels; rows are mixed first, then columns.
+std::vector<std::uint32_t> reference(const Picture& src, int width, int height) {
+  auto tap = [](int i, int from, int to) {
+    long long at = (2LL * i + 1) * from * 256 / (2LL * to) - 128;
+    int index = at > 0 ? int(at >> 8) : 0;
+    unsigned fraction = at > 0 ? unsigned(at & 255) : 0;
+    if (index >= from - 1) index = from - 1, fraction = 0;
+    return std::pair{index, fraction};
+  };
+  auto mix = [](std::uint32_t a, std::uint32_t b, unsigned f) {
+    std::uint32_t o = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+      o |= (((a >> shift & 255) * (256 - f) + (b >> shift & 255) * f) >> 8) << shift;
+    return o;
+  };
+  auto at = [&](int x, int y) { return src.pixels[std::size_t(y * src.width + x)]; };
+  std::vector<std::uint32_t> out;
+  for (int y = 0; y < height; ++y) {
+    auto [row, fy] = tap(y, src.height, height);
+    int below = std::min(row + 1, src.height - 1);
+    for (int x = 0; x < width; ++x) {
+      auto [column, fx] = tap(x, src.width, width);
+      int right = std::min(column + 1, src.width - 1);
+      out.push_back(mix(mix(at(column, row), at(column, below), fy), mix(at(right, row), at(right, below), fy), fx));
+    }
+  }
+  return out;
+}
+
+TEST(Scaler, GivesEveryPixelTheBilinearMixOfItsFourNeighbours) {
+  // Runs of every length, ending anywhere in a group of four pixels.
+  const std::pair<int, int> sizes[][2] = {
+      {{40, 3}, {43, 7}}, {{37, 5}, {101, 9}}, {{90, 8}, {37, 5}}, {{352, 4}, {369, 5}}, {{704, 3}, {351, 2}}};
+  for (const auto& [from, to] : sizes) {
+    SCOPED_TRACE(::testing::Message() << from.first << "x" << from.second << " to " << to.first << "x" << to.second);
+    Picture src = pattern(from.first, from.second);
+    EXPECT_EQ(scaled(src, to.first, to.second, PixelBox{0, 0, to.first, to.second}),
+              reference(src, to.first, to.second));
+  }
+}
+
 TEST(Scaler, LayingOverMixesEveryByteWithWhatIsThereByItsPixelsAlphaTimesTheFade) {
   // At its own size the picture is laid over unscaled; 23 pixels a row, so
   // pixels go both four at a time and one by one.
