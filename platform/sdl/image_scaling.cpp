@@ -21,12 +21,22 @@ ImageWay ImageCache::wayToDraw(const std::string& path, const Rect& dst) {
   bool sameSize = w == e->lastW && h == e->lastH;
   bool shownBefore = e->lastW > 0 || e->lastH > 0;
   e->lastW = w, e->lastH = h;
+  e->framesAtSize = sameSize ? std::min(e->framesAtSize + 1, 3) : 1;
+  e->lastWay = wayAt(*e, path, w, h, sameSize, shownBefore);
+  return e->lastWay;
+}
+
+ImageWay ImageCache::wayAt(Entry& e, const std::string& path, int w, int h, bool sameSize, bool shownBefore) {
   // A picture shown for the first time is not yet known to zoom; one zooming
   // at under three quarters of its size is scaled from its half-size copy.
-  if (!sameSize) return shownBefore && fromHalf(*e, w, h) ? ImageWay::Zooming : ImageWay::Scaled;
-  bool resized = w != int(e->size.width) || h != int(e->size.height);
+  if (!sameSize) return shownBefore && fromHalf(e, w, h) ? ImageWay::Zooming : ImageWay::Scaled;
+  // Where a zoom turns (a pulse at its widest) it holds its size for a frame:
+  // it is drawn as it was, which draws nothing, and makes no copy to throw away.
+  bool copied = e.scaled && e.scaledW == w && e.scaledH == h;
+  if (e.lastWay == ImageWay::Zooming && e.framesAtSize == 2 && !copied) return ImageWay::Zooming;
+  bool resized = w != int(e.size.width) || h != int(e.size.height);
   // Made now, so the call says truly how it will be drawn.
-  return resized && load(*e, path) && scaledCopy(*e, w, h) ? ImageWay::FromCopy : ImageWay::Scaled;
+  return resized && load(e, path) && scaledCopy(e, w, h) ? ImageWay::FromCopy : ImageWay::Scaled;
 }
 
 bool ImageCache::draw(const std::string& path, const SDL_FRect& dst, float alpha, ImageWay way) {

@@ -114,6 +114,8 @@ void ImageCache::forget(const std::set<std::string>& used) {
     std::vector<std::uint32_t>().swap(entry->half);  // freed: assigning {} only empties it
     entry->failed = false;
     entry->lastW = entry->lastH = 0;
+    entry->framesAtSize = 0;
+    entry->lastWay = ImageWay::Scaled;
   }
 }
 

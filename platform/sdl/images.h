@@ -79,6 +79,8 @@ class ImageCache {
     std::vector<std::uint32_t> half;  // at half size, made once it zooms or pulses much smaller
     SurfacePtr prescaled;  // scaled as it was decoded, to the size the last start first drew it at
     int scaledW = 0, scaledH = 0, lastW = 0, lastH = 0;
+    int framesAtSize = 0;  // drawn at lastW x lastH in this many frames running (up to three)
+    ImageWay lastWay = ImageWay::Scaled;
     std::uint64_t lastDrawn = 0;  // the frame it was last drawn in
     bool loaded() const { return texture || pixels; }
   };
@@ -92,6 +94,7 @@ class ImageCache {
   bool keep(Entry& e, DecodedPicture decoded, const std::string& path);
   SDL_Texture* scaledCopy(Entry& e, int w, int h);
   static bool fromHalf(const Entry& e, int width, int height);
+  ImageWay wayAt(Entry& e, const std::string& path, int w, int h, bool sameSize, bool shownBefore);
   static SDL_Rect coverIn(const Entry& e, const SDL_Rect& at);
   Pixels32 sourceFor(Entry& e, int width, int height, bool often);
   bool scaleInto(Entry& e, int width, int height, const PixelBox& part, SDL_Texture* target, bool often);
