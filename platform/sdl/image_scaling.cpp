@@ -241,9 +241,9 @@ SDL_Texture* ImageCache::scaledCopy(Entry& e, int w, int h) {
   // cache is what spares redrawing such pictures.
   if (w <= 0 || h <= 0 || w > outputWidth_ || h > outputHeight_ || !makeRoomFor(long(w) * h)) return nullptr;
   TexturePtr copy(SDL_CreateTexture(renderer_, e.pixels->format->format, SDL_TEXTUREACCESS_STREAMING, w, h));
-  // A pulse rests at each of its turns: where the picture has its half-size
-  // copy, the copy at a much smaller size is made from that, at a quarter of the cost.
-  bool fromItsHalf = !e.half.empty() && fromHalf(e, w, h);
+  // Much smaller than the picture, a copy is made from its half-size copy, at
+  // a quarter of the cost; by its size alone, so a copy made again is the same.
+  bool fromItsHalf = fromHalf(e, w, h);
   if (!copy || !scaleInto(e, w, h, PixelBox{0, 0, w, h}, copy.get(), fromItsHalf)) return nullptr;
   e.scaled = std::move(copy);
   e.scaledW = w, e.scaledH = h;

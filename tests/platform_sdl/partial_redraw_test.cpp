@@ -65,6 +65,7 @@ void writeAssets(const OpenedBackend& opened) {
   test::writeDisc(images / "fill.png", 400, 0xE04040);
   test::writePng(images / "panel.png", 300, 200, 0x30C060);
   test::writeStripes(images / "stripes.png", 1600, 1000);
+  test::writeStripes(images / "card.png", 352, 220);
 }
 
 Shown play(const Script& script, bool partial) {
@@ -188,6 +189,26 @@ std::vector<Script> scripts() {
                          named(p.display, "piece").setPosition(120 + 20 * float(frame), 120);
                        },
                        {}});
+  out.push_back(Script{"OnePictureAtTwoRestingSizes", 10,
+                       [](Platform& p) {
+                         // Its copies at the two sizes push each other out as the frame is drawn; one
+                         // made again must be the same as before. Two lie off the frame, one comes in.
+                         Display& d = p.display;
+                         add(d, d.root(), "images/background.png", 640, 400).width = 1280;
+                         d.find(d.root())->children.back()->height = 800;
+                         add(d, d.root(), "images/card.png", -400, 300).name = "coming";
+                         add(d, d.root(), "images/card.png", -400, 500);
+                         add(d, d.root(), "images/card.png", 300, 300);
+                         for (auto& card : d.find(d.root())->children)
+                           if (card->image == "images/card.png") card->setScale(0.5f);
+                         add(d, d.root(), "images/card.png", 800, 300).setScale(0.9f);
+                         add(d, d.root(), "images/card.png", 800, 600).setScale(0.9f);
+                         return std::shared_ptr<void>();
+                       },
+                       [](Platform& p, int frame) {
+                         if (frame >= 4 && frame <= 7) named(p.display, "coming").setPosition(300 + 30 * float(frame - 4), 650);
+                       },
+                       {9}});
   out.push_back(Script{"OverlayFade", 34,
                        [](Platform& p) {
                          ObjectId overlay = stageBottom(p);
