@@ -120,15 +120,17 @@ SDL_Texture* ImageCache::scaledPart(Entry& e, SDL_Rect& at, bool often) {
   return scratch;
 }
 
-// The pixels to scale the picture from, for a result of width x height: the
-// picture's own, or, for a result much smaller that is made `often` (each
-// frame it zooms or pulses), its half-size copy, kept from then on. Made once
-// the picture is seen to change size, it costs a first frame nothing.
+// Whether a result of width x height is much smaller than the picture: under
+// three quarters of it, where scaling starts from the half-size copy.
 bool ImageCache::fromHalf(const Entry& e, int width, int height) {
   int w = int(e.size.width), h = int(e.size.height);
   return width * 4 <= w * 3 && height * 4 <= h * 3 && w >= 2 && h >= 2;
 }
 
+// The pixels to scale the picture from, for a result of width x height: the
+// picture's own, or, for a result much smaller that is made `often` (each
+// frame it zooms or pulses, or a copy), its half-size copy, kept from then on.
+// Made once the picture is seen to change size or rest, it costs a first frame nothing.
 Pixels32 ImageCache::sourceFor(Entry& e, int width, int height, bool often) {
   const SDL_Surface& s = *e.pixels;
   Pixels32 src{static_cast<const std::uint32_t*>(s.pixels), s.w, s.h, s.pitch};
