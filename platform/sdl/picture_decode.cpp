@@ -44,10 +44,6 @@ Uint32 drawingFormat(SDL_Surface& s) {
   return opaque ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888;
 }
 
-}  // namespace
-
-namespace {
-
 DecodedPicture decodeWhole(const std::string& file) {
   DecodedPicture d;
   SurfacePtr loaded(IMG_Load(file.c_str()));

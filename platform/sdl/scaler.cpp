@@ -18,6 +18,23 @@ const std::uint32_t* rowOf(const Pixels32& p, int y) {
 // The loops below go byte by byte with no dependence between bytes, so the
 // compiler does many at once.
 
+#if defined(__SSE2__)
+// Four pixels mixed byte by byte, each byte in a sixteen-bit lane:
+// (a * (256 - w) + b * w) >> 8, with the weights of the first two pixels in
+// `wLow` and of the last two in `wHigh`, one a byte. The sums of the loops below.
+inline __m128i mixFour(__m128i a, __m128i b, __m128i wLow, __m128i wHigh) {
+  const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(256);
+  __m128i mixed[2];
+  for (int half = 0; half < 2; ++half) {
+    __m128i w = half ? wHigh : wLow;
+    __m128i aw = half ? _mm_unpackhi_epi8(a, zero) : _mm_unpacklo_epi8(a, zero);
+    __m128i bw = half ? _mm_unpackhi_epi8(b, zero) : _mm_unpacklo_epi8(b, zero);
+    mixed[half] = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(aw, _mm_sub_epi16(full, w)), _mm_mullo_epi16(bw, w)), 8);
+  }
+  return _mm_packus_epi16(mixed[0], mixed[1]);
+}
+#endif
+
 void mixRows(const std::uint32_t* upper, const std::uint32_t* lower, unsigned f, std::uint32_t* out, int count) {
   const auto* a = reinterpret_cast<const unsigned char*>(upper);
   const auto* b = reinterpret_cast<const unsigned char*>(lower);
@@ -32,22 +49,14 @@ void mixColumns(const std::uint32_t* first, const std::uint32_t* second, const s
                 std::uint32_t* out, int count) {
 #if defined(__SSE2__)
   if (count >= 4) {
-    // Four pixels at a time, each byte in a sixteen-bit lane: the same sums.
-    // The last four end where the run does, over pixels already mixed: a run
-    // of any length takes no byte-by-byte tail.
-    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(256);
+    // Four pixels at a time. The last four end where the run does, over pixels
+    // already mixed: a run of any length takes no byte-by-byte tail.
     auto four = [&](int i) {
-      __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + i));
-      __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(second + i));
-      __m128i mixed[2];
-      for (int half = 0; half < 2; ++half) {
-        __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + std::ptrdiff_t(i) * 4 + half * 8));
-        __m128i aw = half ? _mm_unpackhi_epi8(a, zero) : _mm_unpacklo_epi8(a, zero);
-        __m128i bw = half ? _mm_unpackhi_epi8(b, zero) : _mm_unpacklo_epi8(b, zero);
-        __m128i sum = _mm_add_epi16(_mm_mullo_epi16(aw, _mm_sub_epi16(full, w)), _mm_mullo_epi16(bw, w));
-        mixed[half] = _mm_srli_epi16(sum, 8);
-      }
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(mixed[0], mixed[1]));
+      const auto* w = reinterpret_cast<const __m128i*>(weights + std::ptrdiff_t(i) * 4);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                       mixFour(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first + i)),
+                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(second + i)), _mm_loadu_si128(w),
+                               _mm_loadu_si128(w + 1)));
     };
     int i = 0;
     for (; i + 4 <= count; i += 4) four(i);
@@ -96,22 +105,17 @@ void lay(const std::uint32_t* row, bool srcHasAlpha, unsigned alpha, std::uint32
   int i = 0;
 #if defined(__SSE2__)
   if (srcHasAlpha && alpha == 255) {
-    // Four pixels at a time, each byte in a sixteen-bit lane; the same sums.
-    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(256);
+    // Four pixels at a time, what is there mixed towards the picture by its cover.
+    const __m128i zero = _mm_setzero_si128();
+    auto cover = [](__m128i wide) {
+      __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(wide, 0xFF), 0xFF);  // each pixel's alpha, four times
+      return _mm_add_epi16(a, _mm_srli_epi16(a, 7));  // coverOf(a, 255) is a + (a >> 7): a * 255 / 255 is a
+    };
     for (; i + 4 <= count; i += 4) {
       __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
       __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
-      __m128i mixed[2];
-      for (int half = 0; half < 2; ++half) {
-        __m128i sw = half ? _mm_unpackhi_epi8(s, zero) : _mm_unpacklo_epi8(s, zero);
-        __m128i dw = half ? _mm_unpackhi_epi8(d, zero) : _mm_unpacklo_epi8(d, zero);
-        __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sw, 0xFF), 0xFF);  // each pixel's alpha, four times
-        // coverOf(a, 255) is a + (a >> 7): a * 255 / 255 is a.
-        __m128i w = _mm_add_epi16(a, _mm_srli_epi16(a, 7));
-        __m128i sum = _mm_add_epi16(_mm_mullo_epi16(sw, w), _mm_mullo_epi16(dw, _mm_sub_epi16(full, w)));
-        mixed[half] = _mm_srli_epi16(sum, 8);
-      }
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(mixed[0], mixed[1]));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                       mixFour(d, s, cover(_mm_unpacklo_epi8(s, zero)), cover(_mm_unpackhi_epi8(s, zero))));
     }
   }
 #endif
