@@ -4,7 +4,6 @@
 #include <atomic>
 #include <charconv>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <system_error>
@@ -47,26 +46,21 @@ bool parseSize(const std::string& text, int& width, int& height) {
 }  // namespace
 
 FirstPictures::FirstPictures(std::string resourceDir, std::string documentsDir)
-    : resourceDir_(std::move(resourceDir)), file_((std::filesystem::path(documentsDir) / kFileName).string()) {}
+    : files_(std::move(resourceDir), std::move(documentsDir)), file_(files_.documentsPath(kFileName)) {}
 
 FirstPictures::~FirstPictures() {
   if (starting_.valid()) starting_.wait();
 }
 
-std::vector<DrawnPicture> FirstPictures::parse(const std::string& text) {
+// What of `candidates` a list may hold: sane pictures, each once, no more of
+// them, nor more pixels to scale ahead, than a first screen could want.
+std::vector<DrawnPicture> FirstPictures::within(const std::vector<DrawnPicture>& candidates) {
   std::vector<DrawnPicture> list;
-  if (text.size() > kMostBytes) return list;
   std::set<std::string> seen;
   double pixels = 0;
-  std::stringstream lines(text);
-  for (std::string line; std::getline(lines, line) && list.size() < kMostPictures;) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::size_t space = line.find(' ');
-    DrawnPicture p;
-    if (space == std::string::npos || !parseSize(line.substr(space + 1), p.width, p.height)) continue;
-    p.path = line.substr(0, space);
+  for (const DrawnPicture& p : candidates) {
+    if (list.size() == kMostPictures) break;
     if (!sane(p) || seen.count(p.path)) continue;
-    // Each picture is scaled to its size ahead: the list says how much memory that takes.
     pixels += double(p.width) * p.height;
     if (pixels > kMostPixels) break;
     seen.insert(p.path);
@@ -75,9 +69,24 @@ std::vector<DrawnPicture> FirstPictures::parse(const std::string& text) {
   return list;
 }
 
+std::vector<DrawnPicture> FirstPictures::parse(const std::string& text) {
+  if (text.size() > kMostBytes) return {};
+  std::vector<DrawnPicture> candidates;
+  std::stringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::size_t space = line.find(' ');
+    DrawnPicture p;
+    if (space == std::string::npos || !parseSize(line.substr(space + 1), p.width, p.height)) continue;
+    p.path = line.substr(0, space);
+    candidates.push_back(std::move(p));
+  }
+  return within(candidates);
+}
+
 void FirstPictures::startDecoding() {
   try {
-    starting_ = std::async(std::launch::async, [file = file_, dir = resourceDir_] { return start(file, dir); });
+    starting_ = std::async(std::launch::async, [files = files_, file = file_] { return start(files, file); });
   } catch (const std::system_error&) {
     // No thread to be had: the pictures decode as they are drawn.
   }
@@ -85,14 +94,14 @@ void FirstPictures::startDecoding() {
 
 // Reads the list, then decodes the largest pictures first on a few workers:
 // enough to be done as the window opens, few enough not to slow its opening.
-FirstPictures::Started FirstPictures::start(const std::string& file, const std::string& resourceDir) {
+FirstPictures::Started FirstPictures::start(const pf::Files& files, const std::string& file) {
   Started s;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return s;  // the first start, or the list was never written
-  std::string text(kMostBytes + 1, '\0');
-  in.read(text.data(), std::streamsize(text.size()));
-  text.resize(std::size_t(in.gcount()));
-  s.listed = parse(text);
+  std::error_code ec;
+  // None on the first start (or where it was never written); nor is a file of any length read whole.
+  if (std::filesystem::file_size(file, ec) > kMostBytes || ec) return s;
+  std::optional<std::string> text = files.read(file);
+  if (!text) return s;
+  s.listed = parse(*text);
   struct Job {
     std::string full;
     int width, height;
@@ -101,7 +110,7 @@ FirstPictures::Started FirstPictures::start(const std::string& file, const std::
   };
   auto jobs = std::make_shared<std::vector<Job>>();
   for (const DrawnPicture& p : s.listed) {
-    std::string full = (std::filesystem::path(resourceDir) / p.path).string();
+    std::string full = files.resourcePath(p.path);
     // Only pictures the image cache would decode itself.
     std::optional<Size> size = pictureHeaderSize(full);
     if (!size || absurdPictureSize(*size)) continue;
@@ -145,27 +154,16 @@ std::map<std::string, std::future<DecodedPicture>> FirstPictures::take() {
 }
 
 void FirstPictures::remember(const std::vector<DrawnPicture>& drawn, Console& console) {
-  std::vector<DrawnPicture> list;
-  for (const DrawnPicture& p : drawn)
-    if (sane(p) && list.size() < kMostPictures) list.push_back(p);
+  std::vector<DrawnPicture> list = within(drawn);
   if (list == started().listed) return;
   std::string text;
   for (const DrawnPicture& p : list)
     text += p.path + " " + std::to_string(p.width) + "x" + std::to_string(p.height) + "\n";
   // Written whole, then put in place: a start that is killed halfway leaves the old list.
   std::string part = file_ + ".part";
-  std::error_code ec;
-  {
-    std::ofstream out(part, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) ec = std::make_error_code(std::errc::io_error);
-  }
-  if (!ec) std::filesystem::rename(part, file_, ec);
-  if (ec) {
-    std::string why = ec.message();
-    std::filesystem::remove(part, ec);
-    console.print("Cannot write " + file_ + " (" + why + "): the next start decodes its first pictures later");
+  if (!files_.write(part, text) || !files_.rename(part, file_)) {
+    files_.remove(part);
+    console.print("Cannot write " + file_ + ": the next start decodes its first pictures later");
     return;
   }
   started_.listed = std::move(list);

@@ -11,6 +11,7 @@
 
 #include "picture_decode.h"
 #include "platform/core/console.h"
+#include "platform/core/files.h"
 
 namespace pf::sdl {
 
@@ -37,15 +38,17 @@ class FirstPictures {
   static std::vector<DrawnPicture> parse(const std::string& text);
 
  private:
+  static std::vector<DrawnPicture> within(const std::vector<DrawnPicture>& candidates);
   struct Started {
     std::vector<DrawnPicture> listed;
     std::map<std::string, std::future<DecodedPicture>> decoding;
     std::vector<std::future<void>> workers;
   };
-  static Started start(const std::string& file, const std::string& resourceDir);
+  static Started start(const pf::Files& files, const std::string& file);
   Started& started();
 
-  std::string resourceDir_, file_;
+  pf::Files files_;
+  std::string file_;
   std::future<Started> starting_;
   Started started_;
 };
