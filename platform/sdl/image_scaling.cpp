@@ -6,6 +6,7 @@
 
 #include "images.h"
 #include "unit_byte.h"
+#include "window_surface.h"
 
 namespace pf::sdl {
 
@@ -163,15 +164,8 @@ bool ImageCache::scaleInto(Entry& e, int width, int height, const PixelBox& part
 // own size by SDL's blitter, at any other scaled and laid over in one pass.
 // False where that cannot be done: the caller draws it into the renderer's target.
 bool ImageCache::drawOntoWindow(Entry& e, const SDL_Rect& at, Uint8 alpha, SDL_BlendMode mode, bool often) {
-  SDL_Window* window = SDL_RenderGetWindow(renderer_);
-  if (!window || SDL_GetRenderTarget(renderer_)) return false;
-  SDL_Surface* out = SDL_GetWindowSurface(window);
+  SDL_Surface* out = windowSurfaceDrawnOneToOne(renderer_);
   if (!out || out->format->format != SDL_PIXELFORMAT_RGB888) return false;
-  SDL_Rect viewport{};
-  SDL_RenderGetViewport(renderer_, &viewport);
-  float scaleX = 0, scaleY = 0;
-  SDL_RenderGetScale(renderer_, &scaleX, &scaleY);
-  if (viewport.x != 0 || viewport.y != 0 || scaleX != 1 || scaleY != 1) return false;
   SDL_Rect shown{};
   if (!shownPart(at, out->w, out->h, shown)) return true;  // nothing of it shows
   // What the renderer has been asked to draw so far goes under it.
@@ -187,8 +181,7 @@ bool ImageCache::drawOntoWindow(Entry& e, const SDL_Rect& at, Uint8 alpha, SDL_B
   }
   Pixels32 src = sourceFor(e, at.w, at.h, often);
   if (SDL_MUSTLOCK(out)) SDL_LockSurface(out);
-  auto* pixels = reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(out->pixels) +
-                                                  std::ptrdiff_t(shown.y) * out->pitch) + shown.x;
+  std::uint32_t* pixels = pixelAt(*out, shown.x, shown.y);
   if (mode == SDL_BLENDMODE_BLEND)
     scaler_.scaleOver(src, !e.opaque, alpha, at.w, at.h, part, pixels, out->pitch);
   else

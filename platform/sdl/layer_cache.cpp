@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "window_surface.h"
+
 namespace pf::sdl {
 
 namespace {
@@ -116,11 +118,19 @@ void LayerCache::drawWhole(const SDL_Rect& clip, const Paint& paint) {
 // that picture neither the layer nor the calls below it are drawn.
 void LayerCache::drawBoxes(const std::vector<SDL_Rect>& boxes, const Letterbox& box, const SDL_Rect& clip,
                            const Paint& paint, const Cover& cover) {
+  struct Part {
+    SDL_Rect box;
+    std::size_t from;  // the first call drawn in it
+    bool onLayer;      // over the layer (or black); else from a picture covering all of it
+  };
+  std::vector<Part> parts;
+  std::vector<SDL_Rect> onLayer;
   for (const SDL_Rect& b : boxes) {
     SDL_Rect covered{};
     std::size_t top = cover ? coveringCall(b, box, clip, cover, covered) : calls_.size();
     if (top == calls_.size()) {
-      drawBox(b, layered_, true, box, clip, paint);
+      parts.push_back({b, layered_, true});
+      onLayer.push_back(b);
       continue;
     }
     const int right = b.x + b.w, bottom = b.y + b.h, cRight = covered.x + covered.w, cBottom = covered.y + covered.h;
@@ -131,10 +141,34 @@ void LayerCache::drawBoxes(const std::vector<SDL_Rect>& boxes, const Letterbox& 
         {cRight, covered.y, right - cRight, covered.h},
     };
     for (const SDL_Rect& part : around)
-      if (part.w > 0 && part.h > 0) drawBox(part, layered_, true, box, clip, paint);
-    drawBox(covered, top, false, box, clip, paint);
+      if (part.w > 0 && part.h > 0) parts.push_back({part, layered_, true}), onLayer.push_back(part);
+    parts.push_back({covered, top, false});
   }
+  // The parts never overlap, so the layer can go under all of them first.
+  const bool layerRead = layered_ > 0 && readLayerOntoWindow(onLayer);
+  for (const Part& part : parts) drawBox(part.box, part.from, part.onLayer && !layerRead, box, clip, paint);
   SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+// The layer's pixels in `boxes`, read straight into the window's own surface
+// where the frame is drawn on it in the layer's format. SDL's copy there stores
+// past the cache, and the pictures laid over those boxes next would fetch every
+// pixel back from memory. False where the renderer must copy them instead.
+bool LayerCache::readLayerOntoWindow(const std::vector<SDL_Rect>& boxes) {
+  SDL_Surface* out = windowSurfaceDrawnOneToOne(renderer_);
+  Uint32 format = SDL_PIXELFORMAT_UNKNOWN;
+  if (!out || SDL_MUSTLOCK(out) || SDL_QueryTexture(texture_.get(), &format, nullptr, nullptr, nullptr) != 0 ||
+      format != out->format->format || SDL_SetRenderTarget(renderer_, texture_.get()) != 0)
+    return false;
+  const SDL_Rect bounds{0, 0, out->w, out->h};
+  bool read = true;
+  for (const SDL_Rect& b : boxes) {
+    SDL_Rect r{};
+    if (SDL_IntersectRect(&b, &bounds, &r))
+      read = SDL_RenderReadPixels(renderer_, &r, format, pixelAt(*out, r.x, r.y), out->pitch) == 0 && read;
+  }
+  SDL_SetRenderTarget(renderer_, nullptr);
+  return read;
 }
 
 void LayerCache::drawBox(const SDL_Rect& b, std::size_t from, bool fromLayer, const Letterbox& box,

@@ -63,6 +63,7 @@ class LayerCache {
                  const Cover& cover);
   void drawBox(const SDL_Rect& b, std::size_t from, bool fromLayer, const Letterbox& box, const SDL_Rect& clip,
                const Paint& paint);
+  bool readLayerOntoWindow(const std::vector<SDL_Rect>& boxes);
   std::size_t coveringCall(const SDL_Rect& b, const Letterbox& box, const SDL_Rect& clip, const Cover& cover,
                            SDL_Rect& covered) const;
   bool extendLayer(std::size_t end, const SDL_Rect& clip, const Paint& paint);
