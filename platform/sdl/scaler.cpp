@@ -111,8 +111,17 @@ void lay(const std::uint32_t* row, bool srcHasAlpha, unsigned alpha, std::uint32
       __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(wide, 0xFF), 0xFF);  // each pixel's alpha, four times
       return _mm_add_epi16(a, _mm_srli_epi16(a, 7));  // coverOf(a, 255) is a + (a >> 7): a * 255 / 255 is a
     };
+    // Most of a card is opaque: there the mix is the picture's pixel, and
+    // where it is clear, what was there.
+    const __m128i alphas = _mm_set1_epi32(int(0xFF000000u));
     for (; i + 4 <= count; i += 4) {
       __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+      __m128i a = _mm_and_si128(s, alphas);
+      if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, alphas)) == 0xFFFF) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), s);
+        continue;
+      }
+      if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, zero)) == 0xFFFF) continue;
       __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
                        mixFour(d, s, cover(_mm_unpacklo_epi8(s, zero)), cover(_mm_unpackhi_epi8(s, zero))));

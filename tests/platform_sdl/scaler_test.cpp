@@ -134,9 +134,15 @@ TEST(Scaler, GivesEveryPixelTheBilinearMixOfItsFourNeighbours) {
 
 TEST(Scaler, LayingOverMixesEveryByteWithWhatIsThereByItsPixelsAlphaTimesTheFade) {
   // At its own size the picture is laid over unscaled; 23 pixels a row, so
-  // pixels go both four at a time and one by one.
+  // pixels go both four at a time and one by one, with four opaque and four
+  // clear ones in each row, as in most of a card and around it.
   Picture src = pattern(23, 5), under = pattern(23, 5);
   std::reverse(under.pixels.begin(), under.pixels.end());
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 4; ++x) {
+      src.pixels[std::size_t(y * 23 + 4 + x)] |= 0xFF000000u;
+      src.pixels[std::size_t(y * 23 + 12 + x)] &= 0x00FFFFFFu;
+    }
   for (bool hasAlpha : {true, false})
     for (unsigned fade : {255u, 128u, 0u}) {
       std::vector<std::uint32_t> out = under.pixels;
