@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "scaler_kernels.h"
+
 namespace pf::sdl {
 
 struct Pixels32 {
@@ -27,6 +29,8 @@ Pixels32 halve(const Pixels32& src, std::vector<std::uint32_t>& out);
 
 class BilinearScaler {
  public:
+  explicit BilinearScaler(const ScalerKernels& kernels = fastestKernels()) : kernels_(&kernels) {}
+
   // Writes the pixels `part` (within 0..width, 0..height of the result) of
   // `src` scaled to `width` x `height` to `out`, `outPitch` bytes a row. Each
   // byte of a pixel is filtered alike, so any channel order works.
@@ -46,16 +50,14 @@ class BilinearScaler {
   template <class RowOut, class AfterRow>
   void scaleRows(const Pixels32& src, int width, int height, const PixelBox& part, RowOut rowOut, AfterRow afterRow);
 
+  const ScalerKernels* kernels_;
   std::vector<Tap> columns_, rows_;
-  // Per destination pixel of a row: the two source pixels it mixes, and the
-  // weight of the second for each of its four bytes.
   // Output columns in runs whose two source pixels each step by one: a run is
   // mixed straight from the source row, with nothing gathered.
-  struct Run {
-    int out, first, second, length;
-  };
-  std::vector<Run> runs_;
-  std::vector<std::uint32_t> mixed_;
+  std::vector<ScalerRun> runs_;
+  std::vector<std::uint32_t> mixed_;  // the two source rows of an output row, mixed
+  // Per output pixel of a row, the weight of its second source pixel, once
+  // for each of its four bytes.
   std::vector<std::uint16_t> weights_;
   std::vector<std::uint32_t> row_;  // one output row, before it is laid over
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/sdl/scaler.h"
@@ -30,9 +31,15 @@ Picture pattern(int width, int height) {
   return p;
 }
 
-std::vector<std::uint32_t> scaled(const Picture& src, int width, int height, PixelBox part) {
+// Both builds of the row loops this processor runs; each must give the same bytes.
+std::vector<std::pair<std::string, const ScalerKernels*>> kernelBuilds() {
+  return {{"portable loops", &portableKernels()}, {"fastest loops", &fastestKernels()}};
+}
+
+std::vector<std::uint32_t> scaled(const Picture& src, int width, int height, PixelBox part,
+                                  const ScalerKernels& kernels) {
   std::vector<std::uint32_t> out(std::size_t(part.w) * std::size_t(part.h), 0xDEADBEEF);
-  BilinearScaler scaler;
+  BilinearScaler scaler(kernels);
   scaler.scale(src.view(), width, height, part, out.data(), part.w * 4);
   return out;
 }
@@ -50,13 +57,15 @@ class ScaledPart : public testing::TestWithParam<PartCase> {};
 TEST_P(ScaledPart, IsTheSamePixelsAsThoseOfTheWhole) {
   const PartCase& c = GetParam();
   Picture src = pattern(c.srcW, c.srcH);
-  std::vector<std::uint32_t> whole = scaled(src, c.dstW, c.dstH, PixelBox{0, 0, c.dstW, c.dstH});
-  std::vector<std::uint32_t> part = scaled(src, c.dstW, c.dstH, c.part);
-  for (int y = 0; y < c.part.h; ++y)
-    for (int x = 0; x < c.part.w; ++x)
-      ASSERT_EQ(part[std::size_t(y * c.part.w + x)],
-                whole[std::size_t((c.part.y + y) * c.dstW + c.part.x + x)])
-          << "at " << c.part.x + x << "," << c.part.y + y;
+  for (const auto& [build, kernels] : kernelBuilds()) {
+    std::vector<std::uint32_t> whole = scaled(src, c.dstW, c.dstH, PixelBox{0, 0, c.dstW, c.dstH}, *kernels);
+    std::vector<std::uint32_t> part = scaled(src, c.dstW, c.dstH, c.part, *kernels);
+    for (int y = 0; y < c.part.h; ++y)
+      for (int x = 0; x < c.part.w; ++x)
+        ASSERT_EQ(part[std::size_t(y * c.part.w + x)],
+                  whole[std::size_t((c.part.y + y) * c.dstW + c.part.x + x)])
+            << "at " << c.part.x + x << "," << c.part.y + y << " with the " << build;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Scaler, ScaledPart,
@@ -71,22 +80,24 @@ TEST(Scaler, APictureOfOneColourStaysThatColourAtAnySize) {
   for (std::uint32_t colour : {0xFF336699u, 0x80FFFFFFu, 0x00000000u, 0xFFFFFFFFu}) {
     Picture src{13, 7, std::vector<std::uint32_t>(13 * 7, colour)};
     for (auto [w, h] : {std::pair{13, 7}, {29, 16}, {5, 3}, {1, 1}, {200, 2}})
-      for (std::uint32_t p : scaled(src, w, h, PixelBox{0, 0, w, h})) ASSERT_EQ(p, colour) << w << "x" << h;
+      for (std::uint32_t p : scaled(src, w, h, PixelBox{0, 0, w, h}, fastestKernels()))
+        ASSERT_EQ(p, colour) << w << "x" << h;
   }
 }
 
 TEST(Scaler, MixesNeighboursByHowFarEachPixelCentreLiesFromThem) {
   // Two pixels, 0 and 255 in each byte, stretched to four: the outer pixels
   // stay at the picture's edge colours, the inner ones lie a quarter of the way in.
+  const ScalerKernels& k = fastestKernels();
   Picture src{2, 1, {0x00000000u, 0xFFFFFFFFu}};
-  EXPECT_EQ(scaled(src, 4, 1, PixelBox{0, 0, 4, 1}),
+  EXPECT_EQ(scaled(src, 4, 1, PixelBox{0, 0, 4, 1}, k),
             (std::vector<std::uint32_t>{0x00000000u, 0x3F3F3F3Fu, 0xBFBFBFBFu, 0xFFFFFFFFu}));
   Picture column{1, 2, {0x00000000u, 0xFFFFFFFFu}};
-  EXPECT_EQ(scaled(column, 1, 4, PixelBox{0, 0, 1, 4}),
+  EXPECT_EQ(scaled(column, 1, 4, PixelBox{0, 0, 1, 4}, k),
             (std::vector<std::uint32_t>{0x00000000u, 0x3F3F3F3Fu, 0xBFBFBFBFu, 0xFFFFFFFFu}));
   // At its own size it is copied unchanged.
   Picture p = pattern(9, 6);
-  EXPECT_EQ(scaled(p, 9, 6, PixelBox{0, 0, 9, 6}), p.pixels);
+  EXPECT_EQ(scaled(p, 9, 6, PixelBox{0, 0, 9, 6}, k), p.pixels);
 }
 
 // Bilinear as the scaler says it works, one byte at a time: destination pixel
@@ -127,8 +138,10 @@ TEST(Scaler, GivesEveryPixelTheBilinearMixOfItsFourNeighbours) {
   for (const auto& [from, to] : sizes) {
     SCOPED_TRACE(::testing::Message() << from.first << "x" << from.second << " to " << to.first << "x" << to.second);
     Picture src = pattern(from.first, from.second);
-    EXPECT_EQ(scaled(src, to.first, to.second, PixelBox{0, 0, to.first, to.second}),
-              reference(src, to.first, to.second));
+    for (const auto& [build, kernels] : kernelBuilds())
+      EXPECT_EQ(scaled(src, to.first, to.second, PixelBox{0, 0, to.first, to.second}, *kernels),
+                reference(src, to.first, to.second))
+          << "with the " << build;
   }
 }
 
@@ -143,21 +156,24 @@ TEST(Scaler, LayingOverMixesEveryByteWithWhatIsThereByItsPixelsAlphaTimesTheFade
       src.pixels[std::size_t(y * 23 + 4 + x)] |= 0xFF000000u;
       src.pixels[std::size_t(y * 23 + 12 + x)] &= 0x00FFFFFFu;
     }
-  for (bool hasAlpha : {true, false})
-    for (unsigned fade : {255u, 128u, 0u}) {
-      std::vector<std::uint32_t> out = under.pixels;
-      BilinearScaler scaler;
-      scaler.scaleOver(src.view(), hasAlpha, std::uint8_t(fade), 23, 5, PixelBox{0, 0, 23, 5}, out.data(), 23 * 4);
-      for (std::size_t i = 0; i < out.size(); ++i) {
-        std::uint32_t s = src.pixels[i], d = under.pixels[i];
-        unsigned shown = (hasAlpha ? s >> 24 : 255u) * fade / 255;
-        unsigned w = shown + (shown >> 7);
-        std::uint32_t expected = 0;
-        for (int shift = 0; shift < 32; shift += 8)
-          expected |= ((((s >> shift) & 255) * w + ((d >> shift) & 255) * (256 - w)) >> 8) << shift;
-        ASSERT_EQ(out[i], expected) << "pixel " << i << (hasAlpha ? " with alpha" : " opaque") << " at " << fade;
+  for (const auto& [build, kernels] : kernelBuilds()) {
+    for (bool hasAlpha : {true, false})
+      for (unsigned fade : {255u, 128u, 0u}) {
+        std::vector<std::uint32_t> out = under.pixels;
+        BilinearScaler scaler(*kernels);
+        scaler.scaleOver(src.view(), hasAlpha, std::uint8_t(fade), 23, 5, PixelBox{0, 0, 23, 5}, out.data(), 23 * 4);
+        for (std::size_t i = 0; i < out.size(); ++i) {
+          std::uint32_t s = src.pixels[i], d = under.pixels[i];
+          unsigned shown = (hasAlpha ? s >> 24 : 255u) * fade / 255;
+          unsigned w = shown + (shown >> 7);
+          std::uint32_t expected = 0;
+          for (int shift = 0; shift < 32; shift += 8)
+            expected |= ((((s >> shift) & 255) * w + ((d >> shift) & 255) * (256 - w)) >> 8) << shift;
+          ASSERT_EQ(out[i], expected) << "pixel " << i << (hasAlpha ? " with alpha" : " opaque") << " at "
+                                      << fade << " with the " << build;
+        }
       }
-    }
+  }
 }
 
 TEST(Scaler, HalvingTakesTheRoundedMeanOfEachTwoByTwoBlockAndDropsAnOddLastColumnAndRow) {
