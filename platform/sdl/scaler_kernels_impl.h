@@ -22,6 +22,28 @@ inline __m128i mixFour(__m128i a, __m128i b, __m128i wLow, __m128i wHigh) {
 }
 #endif
 
+#if defined(__AVX2__)
+// Eight pixels, as mixFour mixes four. The two halves of a register go alike,
+// so `wLow` holds the weights of pixels 0, 1, 4 and 5, and `wHigh` of the rest.
+inline __m256i mixEight(__m256i a, __m256i b, __m256i wLow, __m256i wHigh) {
+  const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(256);
+  auto mix = [&](__m256i aw, __m256i bw, __m256i w) {
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(aw, _mm256_sub_epi16(full, w)), _mm256_mullo_epi16(bw, w)),
+                             8);
+  };
+  return _mm256_packus_epi16(mix(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero), wLow),
+                             mix(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero), wHigh));
+}
+
+// The weights of eight pixels, four a pixel, in the order mixEight takes them.
+inline void eightWeights(const std::uint16_t* w, __m256i& low, __m256i& high) {
+  __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w));
+  __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + 16));
+  low = _mm256_permute2x128_si256(first, second, 0x20);
+  high = _mm256_permute2x128_si256(first, second, 0x31);
+}
+#endif
+
 void mixRows(const std::uint32_t* upper, const std::uint32_t* lower, unsigned f, std::uint32_t* out, int count) {
   const auto* a = reinterpret_cast<const unsigned char*>(upper);
   const auto* b = reinterpret_cast<const unsigned char*>(lower);
@@ -34,6 +56,22 @@ void mixRows(const std::uint32_t* upper, const std::uint32_t* lower, unsigned f,
 
 void mixColumns(const std::uint32_t* first, const std::uint32_t* second, const std::uint16_t* weights,
                 std::uint32_t* out, int count) {
+#if defined(__AVX2__)
+  if (count >= 8) {
+    // As below, eight at a time.
+    auto eight = [&](int i) {
+      __m256i low, high;
+      eightWeights(weights + std::ptrdiff_t(i) * 4, low, high);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                          mixEight(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + i)),
+                                   _mm256_loadu_si256(reinterpret_cast<const __m256i*>(second + i)), low, high));
+    };
+    int i = 0;
+    for (; i + 8 <= count; i += 8) eight(i);
+    if (i < count) eight(count - 8);
+    return;
+  }
+#endif
 #if defined(__SSE2__)
   if (count >= 4) {
     // Four pixels at a time. The last four end where the run does, over pixels
@@ -101,6 +139,26 @@ void lay(const std::uint32_t* row, bool srcHasAlpha, unsigned alpha, std::uint32
     // Most of a card is opaque: there the mix is the picture's pixel, and
     // where it is clear, what was there.
     const __m128i alphas = _mm_set1_epi32(int(0xFF000000u));
+#if defined(__AVX2__)
+    // Eight at a time first, as below.
+    const __m256i zeros = _mm256_setzero_si256(), alphas8 = _mm256_set1_epi32(int(0xFF000000u));
+    auto cover8 = [](__m256i wide) {
+      __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(wide, 0xFF), 0xFF);
+      return _mm256_add_epi16(a, _mm256_srli_epi16(a, 7));
+    };
+    for (; i + 8 <= count; i += 8) {
+      __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i));
+      __m256i a = _mm256_and_si256(s, alphas8);
+      if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, alphas8)) == -1) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), s);
+        continue;
+      }
+      if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, zeros)) == -1) continue;
+      __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + i));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                          mixEight(d, s, cover8(_mm256_unpacklo_epi8(s, zeros)), cover8(_mm256_unpackhi_epi8(s, zeros))));
+    }
+#endif
     for (; i + 4 <= count; i += 4) {
       __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
       __m128i a = _mm_and_si128(s, alphas);

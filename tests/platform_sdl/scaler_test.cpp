@@ -146,22 +146,24 @@ TEST(Scaler, GivesEveryPixelTheBilinearMixOfItsFourNeighbours) {
 }
 
 TEST(Scaler, LayingOverMixesEveryByteWithWhatIsThereByItsPixelsAlphaTimesTheFade) {
-  // At its own size the picture is laid over unscaled; 23 pixels a row, so
-  // pixels go both four at a time and one by one, with four opaque and four
+  // At its own size the picture is laid over unscaled; 37 pixels a row, so
+  // pixels go eight, four and one at a time, with eight opaque and eight
   // clear ones in each row, as in most of a card and around it.
-  Picture src = pattern(23, 5), under = pattern(23, 5);
+  const int width = 37;
+  Picture src = pattern(width, 5), under = pattern(width, 5);
   std::reverse(under.pixels.begin(), under.pixels.end());
   for (int y = 0; y < 5; ++y)
-    for (int x = 0; x < 4; ++x) {
-      src.pixels[std::size_t(y * 23 + 4 + x)] |= 0xFF000000u;
-      src.pixels[std::size_t(y * 23 + 12 + x)] &= 0x00FFFFFFu;
+    for (int x = 0; x < 8; ++x) {
+      src.pixels[std::size_t(y * width + 8 + x)] |= 0xFF000000u;
+      src.pixels[std::size_t(y * width + 24 + x)] &= 0x00FFFFFFu;
     }
   for (const auto& [build, kernels] : kernelBuilds()) {
     for (bool hasAlpha : {true, false})
       for (unsigned fade : {255u, 128u, 0u}) {
         std::vector<std::uint32_t> out = under.pixels;
         BilinearScaler scaler(*kernels);
-        scaler.scaleOver(src.view(), hasAlpha, std::uint8_t(fade), 23, 5, PixelBox{0, 0, 23, 5}, out.data(), 23 * 4);
+        scaler.scaleOver(src.view(), hasAlpha, std::uint8_t(fade), width, 5, PixelBox{0, 0, width, 5}, out.data(),
+                         width * 4);
         for (std::size_t i = 0; i < out.size(); ++i) {
           std::uint32_t s = src.pixels[i], d = under.pixels[i];
           unsigned shown = (hasAlpha ? s >> 24 : 255u) * fade / 255;
