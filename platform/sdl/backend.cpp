@@ -264,7 +264,6 @@ void Backend::handle(const SDL_Event& e) {
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
       layer_.invalidate();
-      images_.dropScaledCopies();
       break;
     default:
       if (audio_.eventType() != 0 && e.type == audio_.eventType()) audio_.deliver(e.user);

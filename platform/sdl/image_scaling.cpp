@@ -3,6 +3,7 @@
 // itself (scaler.h); a GPU scales for nothing.
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "images.h"
 #include "unit_byte.h"
@@ -33,7 +34,7 @@ ImageWay ImageCache::wayAt(Entry& e, const std::string& path, int w, int h, bool
   if (!sameSize) return shownBefore && fromHalf(e, w, h) ? ImageWay::Zooming : ImageWay::Scaled;
   // Where a zoom turns (a pulse at its widest) it holds its size for a frame:
   // it is drawn as it was, which draws nothing, and makes no copy to throw away.
-  bool copied = e.scaled && e.scaledW == w && e.scaledH == h;
+  bool copied = !e.scaled.empty() && e.scaledW == w && e.scaledH == h;
   if (e.lastWay == ImageWay::Zooming && e.framesAtSize == 2 && !copied) return ImageWay::Zooming;
   bool resized = w != int(e.size.width) || h != int(e.size.height);
   // Made now, so the call says truly how it will be drawn.
@@ -60,16 +61,14 @@ bool ImageCache::draw(const std::string& path, const SDL_FRect& dst, float alpha
       (cover = coverIn(*e, at), SDL_IntersectRect(&shown, &cover, &inside)) && SDL_RectEquals(&inside, &shown))
     mode = SDL_BLENDMODE_NONE;
   // A picture drawn at the same size two frames running (a background, a resting
-  // piece) is scaled once and then copied; one that is zooming is scaled each frame.
-  SDL_Texture* t = way == ImageWay::FromCopy ? scaledCopy(*e, at.w, at.h) : nullptr;
-  const bool often = way == ImageWay::Zooming;
-  if (!t) {
-    if (drawOntoWindow(*e, at, a, mode, often)) return true;
-    // Into the layer (or a window of another kind): only the part inside the
-    // clip is scaled, then copied at its size.
-    t = scaledPart(*e, at, often);
-    if (!t) return true;  // nothing of it shows
-  }
+  // piece) is scaled once and then drawn from that copy; one that is zooming is
+  // scaled each frame.
+  if (way == ImageWay::FromCopy) scaledCopy(*e, at.w, at.h);
+  if (drawOntoWindow(*e, at, a, mode, way)) return true;
+  // Into the layer (or a window of another kind): only the part inside the
+  // clip is scaled, then copied at its size.
+  SDL_Texture* t = scaledPart(*e, at, way);
+  if (!t) return true;  // nothing of it shows
   SDL_SetTextureBlendMode(t, mode);
   SDL_SetTextureAlphaMod(t, a);
   SDL_Rect from{0, 0, at.w, at.h};
@@ -111,12 +110,12 @@ bool ImageCache::shownPart(const SDL_Rect& at, int width, int height, SDL_Rect& 
 
 // Scales the part of the picture at `at` that lies inside the clip into the
 // top left of the scratch texture; `at` becomes that part. Null when none shows.
-SDL_Texture* ImageCache::scaledPart(Entry& e, SDL_Rect& at, bool often) {
+SDL_Texture* ImageCache::scaledPart(Entry& e, SDL_Rect& at, ImageWay way) {
   SDL_Rect shown{};
   if (!shownPart(at, outputWidth_, outputHeight_, shown)) return nullptr;
   SDL_Texture* scratch = scratchFor(e.pixels->format->format, shown.w, shown.h);
   PixelBox part{shown.x - at.x, shown.y - at.y, shown.w, shown.h};
-  if (!scratch || !scaleInto(e, at.w, at.h, part, scratch, often)) return nullptr;
+  if (!scratch || !scaleInto(e, at.w, at.h, part, scratch, way)) return nullptr;
   at = shown;
   return scratch;
 }
@@ -143,11 +142,19 @@ Pixels32 ImageCache::sourceFor(Entry& e, int width, int height, bool often) {
   return Pixels32{e.half.data(), src.width / 2, src.height / 2, (src.width / 2) * 4};
 }
 
-// Writes `part` of the picture scaled to width x height into the top left of
-// `target`, a streaming texture of the picture's format.
+// The pixels the picture drawn `way` at width x height is drawn from: its copy
+// at that size, or those sourceFor picks.
+Pixels32 ImageCache::pixelsFor(Entry& e, int width, int height, ImageWay way) {
+  if (way == ImageWay::FromCopy && !e.scaled.empty() && e.scaledW == width && e.scaledH == height)
+    return Pixels32{e.scaled.data(), width, height, width * 4};
+  return sourceFor(e, width, height, way == ImageWay::Zooming);
+}
+
+// Writes `part` of the picture drawn `way` at width x height into the top left
+// of `target`, a streaming texture of the picture's format.
 bool ImageCache::scaleInto(Entry& e, int width, int height, const PixelBox& part, SDL_Texture* target,
-                           bool often) {
-  Pixels32 src = sourceFor(e, width, height, often);
+                           ImageWay way) {
+  Pixels32 src = pixelsFor(e, width, height, way);
   void* outPixels = nullptr;
   int outPitch = 0;
   SDL_Rect written{0, 0, part.w, part.h};
@@ -163,7 +170,7 @@ bool ImageCache::scaleInto(Entry& e, int width, int height, const PixelBox& part
 // renderer's own), a picture is laid over it there, only where it shows: at its
 // own size by SDL's blitter, at any other scaled and laid over in one pass.
 // False where that cannot be done: the caller draws it into the renderer's target.
-bool ImageCache::drawOntoWindow(Entry& e, const SDL_Rect& at, Uint8 alpha, SDL_BlendMode mode, bool often) {
+bool ImageCache::drawOntoWindow(Entry& e, const SDL_Rect& at, Uint8 alpha, SDL_BlendMode mode, ImageWay way) {
   SDL_Surface* out = windowSurfaceDrawnOneToOne(renderer_);
   if (!out || out->format->format != SDL_PIXELFORMAT_RGB888) return false;
   SDL_Rect shown{};
@@ -179,7 +186,7 @@ bool ImageCache::drawOntoWindow(Entry& e, const SDL_Rect& at, Uint8 alpha, SDL_B
     SDL_LowerBlit(e.pixels.get(), &from, out, &shown);
     return true;
   }
-  Pixels32 src = sourceFor(e, at.w, at.h, often);
+  Pixels32 src = pixelsFor(e, at.w, at.h, way);
   if (SDL_MUSTLOCK(out)) SDL_LockSurface(out);
   std::uint32_t* pixels = pixelAt(*out, shown.x, shown.y);
   if (mode == SDL_BLENDMODE_BLEND)
@@ -190,9 +197,11 @@ bool ImageCache::drawOntoWindow(Entry& e, const SDL_Rect& at, Uint8 alpha, SDL_B
   return true;
 }
 
-// One per format, grown to the largest part asked for (never more than the output).
+// One per format, grown to the largest part asked for (never more than the
+// output), and freed once a frame goes by without it (beginFrame).
 SDL_Texture* ImageCache::scratchFor(Uint32 format, int width, int height) {
   Scratch& s = scratch_[format];
+  s.lastUsed = frame_;
   if (s.texture && s.width >= width && s.height >= height) return s.texture.get();
   int w = std::max(s.width, width), h = std::max(s.height, height);
   s.texture.reset(SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, w, h));
@@ -200,14 +209,9 @@ SDL_Texture* ImageCache::scratchFor(Uint32 format, int width, int height) {
   return s.texture.get();
 }
 
-void ImageCache::dropScaledCopies() {
-  for (auto& [path, entry] : entries_)
-    if (entry) dropScaledCopy(*entry);
-}
-
 void ImageCache::dropScaledCopy(Entry& e) {
-  if (e.scaled) scaledPixels_ -= long(e.scaledW) * e.scaledH;
-  e.scaled.reset();
+  scaledPixels_ -= long(e.scaled.size());
+  std::vector<std::uint32_t>().swap(e.scaled);  // freed: clear() keeps its memory
   e.scaledW = e.scaledH = 0;
 }
 
@@ -220,7 +224,7 @@ bool ImageCache::makeRoomFor(long pixels) {
   while (scaledPixels_ + pixels > budget) {
     Entry* oldest = nullptr;
     for (auto& [path, entry] : entries_)
-      if (entry && entry->scaled && entry->lastDrawn + 1 < frame_ &&
+      if (entry && !entry->scaled.empty() && entry->lastDrawn + 1 < frame_ &&
           (!oldest || entry->lastDrawn < oldest->lastDrawn))
         oldest = &*entry;
     if (!oldest) return false;
@@ -229,22 +233,24 @@ bool ImageCache::makeRoomFor(long pixels) {
   return true;
 }
 
-SDL_Texture* ImageCache::scaledCopy(Entry& e, int w, int h) {
-  if (e.scaled && e.scaledW == w && e.scaledH == h) return e.scaled.get();
+bool ImageCache::scaledCopy(Entry& e, int w, int h) {
+  if (!e.scaled.empty() && e.scaledW == w && e.scaledH == h) return true;
   dropScaledCopy(e);
   // Bigger than the output it would mostly lie outside the frame; the layer
   // cache is what spares redrawing such pictures.
-  if (w <= 0 || h <= 0 || w > outputWidth_ || h > outputHeight_ || !makeRoomFor(long(w) * h)) return nullptr;
-  TexturePtr copy(SDL_CreateTexture(renderer_, e.pixels->format->format, SDL_TEXTUREACCESS_STREAMING, w, h));
+  if (w <= 0 || h <= 0 || w > outputWidth_ || h > outputHeight_ || !makeRoomFor(long(w) * h)) return false;
+  try {
+    e.scaled.resize(std::size_t(w) * std::size_t(h));
+  } catch (const std::bad_alloc&) {
+    return false;  // drawn scaled instead
+  }
   // Much smaller than the picture, a copy is made from its half-size copy, at
   // a quarter of the cost; by its size alone, so a copy made again is the same.
-  bool fromItsHalf = fromHalf(e, w, h);
-  if (!copy || !scaleInto(e, w, h, PixelBox{0, 0, w, h}, copy.get(), fromItsHalf)) return nullptr;
-  e.scaled = std::move(copy);
+  scaler_.scale(sourceFor(e, w, h, fromHalf(e, w, h)), w, h, PixelBox{0, 0, w, h}, e.scaled.data(), w * 4);
   e.scaledW = w, e.scaledH = h;
   e.prescaled.reset();  // the copy holds those pixels now
   scaledPixels_ += long(w) * h;
-  return e.scaled.get();
+  return true;
 }
 
 }  // namespace pf::sdl

@@ -121,6 +121,10 @@ void ImageCache::forget(const std::set<std::string>& used) {
 
 void ImageCache::beginFrame(int outputWidth, int outputHeight) {
   ++frame_;
+  // Pictures are scaled into a scratch texture only where they cannot be laid
+  // onto the window: into the layer, now and then, as it is made. Kept, one
+  // grown to the output's size would hold a second background's worth of pixels.
+  std::erase_if(scratch_, [this](const auto& kept) { return kept.second.lastUsed + 1 < frame_; });
   outputWidth_ = outputWidth, outputHeight_ = outputHeight;
 }
 

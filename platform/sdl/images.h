@@ -37,8 +37,6 @@ class ImageCache {
   void setConsole(Console* console) { console_ = console; }
   // Called before each frame's drawing with the output's size in pixels.
   void beginFrame(int outputWidth, int outputHeight);
-  // Frees the scaled copies (the renderer lost its target textures).
-  void dropScaledCopies();
 
   // Draws `path` into `dst` (output pixels) at `alpha`, the way wayToDraw said;
   // false (with one console line, the first time) if it cannot be loaded.
@@ -75,7 +73,7 @@ class ImageCache {
     Size size;
     bool opaque = false;  // no alpha channel: copied without blending unless faded
     SDL_Rect opaqueMiddle{0, 0, 0, 0};  // in the picture's pixels, every one fully opaque
-    TexturePtr scaled;    // the picture already at the size it keeps being drawn at
+    std::vector<std::uint32_t> scaled;  // the software renderer's: the picture at the size it keeps, scaledW x scaledH
     std::vector<std::uint32_t> half;  // at half size, made once it zooms or pulses much smaller
     SurfacePtr prescaled;  // scaled as it was decoded, to the size the last start first drew it at
     int scaledW = 0, scaledH = 0, lastW = 0, lastH = 0;
@@ -87,21 +85,23 @@ class ImageCache {
   struct Scratch {  // where a picture being resized is scaled to, reused frame after frame
     TexturePtr texture;
     int width = 0, height = 0;
+    std::uint64_t lastUsed = 0;  // the frame that last scaled into it
   };
   Entry* find(const std::string& path);
   void startDecoding(Entry& e);
   bool load(Entry& e, const std::string& path);
   bool keep(Entry& e, DecodedPicture decoded, const std::string& path);
-  SDL_Texture* scaledCopy(Entry& e, int w, int h);
+  bool scaledCopy(Entry& e, int w, int h);
   static bool fromHalf(const Entry& e, int width, int height);
   ImageWay wayAt(Entry& e, const std::string& path, int w, int h, bool sameSize, bool shownBefore);
   static SDL_Rect coverIn(const Entry& e, const SDL_Rect& at);
   Pixels32 sourceFor(Entry& e, int width, int height, bool often);
-  bool scaleInto(Entry& e, int width, int height, const PixelBox& part, SDL_Texture* target, bool often);
-  bool drawOntoWindow(Entry& e, const SDL_Rect& at, Uint8 alpha, SDL_BlendMode mode, bool often);
+  Pixels32 pixelsFor(Entry& e, int width, int height, ImageWay way);
+  bool scaleInto(Entry& e, int width, int height, const PixelBox& part, SDL_Texture* target, ImageWay way);
+  bool drawOntoWindow(Entry& e, const SDL_Rect& at, Uint8 alpha, SDL_BlendMode mode, ImageWay way);
   SDL_Texture* scratchFor(Uint32 format, int width, int height);
   bool shownPart(const SDL_Rect& at, int width, int height, SDL_Rect& shown) const;
-  SDL_Texture* scaledPart(Entry& e, SDL_Rect& at, bool often);
+  SDL_Texture* scaledPart(Entry& e, SDL_Rect& at, ImageWay way);
   void dropScaledCopy(Entry& e);
   bool makeRoomFor(long pixels);
 

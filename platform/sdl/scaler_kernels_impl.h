@@ -128,45 +128,62 @@ inline unsigned char mixByte(unsigned d, unsigned s, unsigned w) {
 // (s * w + d * (256 - w)) >> 8, w its pixel's cover.
 void lay(const std::uint32_t* row, bool srcHasAlpha, unsigned alpha, std::uint32_t* out, int count) {
   int i = 0;
-#if defined(__SSE2__)
-  if (srcHasAlpha && alpha == 255) {
-    // Four pixels at a time, what is there mixed towards the picture by its cover.
-    const __m128i zero = _mm_setzero_si128();
-    auto cover = [](__m128i wide) {
-      __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(wide, 0xFF), 0xFF);  // each pixel's alpha, four times
-      return _mm_add_epi16(a, _mm_srli_epi16(a, 7));  // coverOf(a, 255) is a + (a >> 7): a * 255 / 255 is a
-    };
-    // Most of a card is opaque: there the mix is the picture's pixel, and
-    // where it is clear, what was there.
-    const __m128i alphas = _mm_set1_epi32(int(0xFF000000u));
+  // Most of a card is opaque: unfaded, the mix there is the picture's pixel;
+  // where the picture is clear, it is what was there.
+  const bool opaqueShows = srcHasAlpha && alpha == 255;
 #if defined(__AVX2__)
-    // Eight at a time first, as below.
-    const __m256i zeros = _mm256_setzero_si256(), alphas8 = _mm256_set1_epi32(int(0xFF000000u));
-    auto cover8 = [](__m256i wide) {
-      __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(wide, 0xFF), 0xFF);
+  {
+    // As below, eight pixels at a time.
+    const __m256i zero = _mm256_setzero_si256(), alphas = _mm256_set1_epi32(int(0xFF000000u));
+    const __m256i fade = _mm256_set1_epi16(short(alpha)), one = _mm256_set1_epi16(1), full = _mm256_set1_epi16(255);
+    auto cover = [&](__m256i wide) {
+      __m256i a = srcHasAlpha ? _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(wide, 0xFF), 0xFF) : full;
+      if (alpha != 255) {
+        __m256i x = _mm256_mullo_epi16(a, fade);
+        a = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, one), _mm256_srli_epi16(x, 8)), 8);
+      }
       return _mm256_add_epi16(a, _mm256_srli_epi16(a, 7));
     };
     for (; i + 8 <= count; i += 8) {
       __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i));
-      __m256i a = _mm256_and_si256(s, alphas8);
-      if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, alphas8)) == -1) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), s);
-        continue;
+      if (srcHasAlpha) {
+        __m256i a = _mm256_and_si256(s, alphas);
+        if (opaqueShows && _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, alphas)) == -1) {
+          _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), s);
+          continue;
+        }
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, zero)) == -1) continue;
       }
-      if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, zeros)) == -1) continue;
       __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + i));
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
-                          mixEight(d, s, cover8(_mm256_unpacklo_epi8(s, zeros)), cover8(_mm256_unpackhi_epi8(s, zeros))));
+                          mixEight(d, s, cover(_mm256_unpacklo_epi8(s, zero)), cover(_mm256_unpackhi_epi8(s, zero))));
     }
+  }
 #endif
+#if defined(__SSE2__)
+  {
+    // Four pixels at a time, what is there mixed towards the picture by each
+    // pixel's cover, worked out in sixteen-bit lanes as coverOf does.
+    const __m128i zero = _mm_setzero_si128(), alphas = _mm_set1_epi32(int(0xFF000000u));
+    const __m128i fade = _mm_set1_epi16(short(alpha)), one = _mm_set1_epi16(1), full = _mm_set1_epi16(255);
+    auto cover = [&](__m128i wide) {
+      __m128i a = srcHasAlpha ? _mm_shufflehi_epi16(_mm_shufflelo_epi16(wide, 0xFF), 0xFF) : full;
+      if (alpha != 255) {  // unfaded, a * 255 / 255 is a
+        __m128i x = _mm_mullo_epi16(a, fade);
+        a = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+      }
+      return _mm_add_epi16(a, _mm_srli_epi16(a, 7));
+    };
     for (; i + 4 <= count; i += 4) {
       __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
-      __m128i a = _mm_and_si128(s, alphas);
-      if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, alphas)) == 0xFFFF) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), s);
-        continue;
+      if (srcHasAlpha) {
+        __m128i a = _mm_and_si128(s, alphas);
+        if (opaqueShows && _mm_movemask_epi8(_mm_cmpeq_epi32(a, alphas)) == 0xFFFF) {
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), s);
+          continue;
+        }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, zero)) == 0xFFFF) continue;
       }
-      if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, zero)) == 0xFFFF) continue;
       __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
                        mixFour(d, s, cover(_mm_unpacklo_epi8(s, zero)), cover(_mm_unpackhi_epi8(s, zero))));
