@@ -168,7 +168,8 @@ bool ImageCache::scaleInto(Entry& e, int width, int height, const PixelBox& part
 
 // Where the frame is drawn straight onto the window's surface (the software
 // renderer's own), a picture is laid over it there, only where it shows: at its
-// own size by SDL's blitter, at any other scaled and laid over in one pass.
+// own size by SDL's blitter; from its copy, or scaled and laid over in one
+// pass, by the game's own.
 // False where that cannot be done: the caller draws it into the renderer's target.
 bool ImageCache::drawOntoWindow(Entry& e, const SDL_Rect& at, Uint8 alpha, SDL_BlendMode mode, ImageWay way) {
   SDL_Surface* out = windowSurfaceDrawnOneToOne(renderer_);

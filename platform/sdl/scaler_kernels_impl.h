@@ -28,8 +28,8 @@ inline __m128i mixFour(__m128i a, __m128i b, __m128i wLow, __m128i wHigh) {
 inline __m256i mixEight(__m256i a, __m256i b, __m256i wLow, __m256i wHigh) {
   const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(256);
   auto mix = [&](__m256i aw, __m256i bw, __m256i w) {
-    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(aw, _mm256_sub_epi16(full, w)), _mm256_mullo_epi16(bw, w)),
-                             8);
+    __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(aw, _mm256_sub_epi16(full, w)), _mm256_mullo_epi16(bw, w));
+    return _mm256_srli_epi16(sum, 8);
   };
   return _mm256_packus_epi16(mix(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero), wLow),
                              mix(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero), wHigh));
