@@ -124,13 +124,11 @@ void LayerCache::drawBoxes(const std::vector<SDL_Rect>& boxes, const Letterbox& 
     bool onLayer;      // over the layer (or black); else from a picture covering all of it
   };
   std::vector<Part> parts;
-  std::vector<SDL_Rect> onLayer;
   for (const SDL_Rect& b : boxes) {
     SDL_Rect covered{};
     std::size_t top = cover ? coveringCall(b, box, clip, cover, covered) : calls_.size();
     if (top == calls_.size()) {
       parts.push_back({b, layered_, true});
-      onLayer.push_back(b);
       continue;
     }
     const int right = b.x + b.w, bottom = b.y + b.h, cRight = covered.x + covered.w, cBottom = covered.y + covered.h;
@@ -141,10 +139,13 @@ void LayerCache::drawBoxes(const std::vector<SDL_Rect>& boxes, const Letterbox& 
         {cRight, covered.y, right - cRight, covered.h},
     };
     for (const SDL_Rect& part : around)
-      if (part.w > 0 && part.h > 0) parts.push_back({part, layered_, true}), onLayer.push_back(part);
+      if (part.w > 0 && part.h > 0) parts.push_back({part, layered_, true});
     parts.push_back({covered, top, false});
   }
   // The parts never overlap, so the layer can go under all of them first.
+  std::vector<SDL_Rect> onLayer;
+  for (const Part& part : parts)
+    if (part.onLayer) onLayer.push_back(part.box);
   const bool layerRead = layered_ > 0 && readLayerOntoWindow(onLayer);
   for (const Part& part : parts) drawBox(part.box, part.from, part.onLayer && !layerRead, box, clip, paint);
   SDL_RenderSetClipRect(renderer_, nullptr);
