@@ -11,12 +11,17 @@
 
 int main(int argc, char** argv) {
   std::unique_ptr<game::Game> pobbleton;
-  return pf::sdl::runGame(argc, argv, [&pobbleton](pf::Platform& platform) {
-    pobbleton = std::make_unique<game::Game>(platform);
-    screens::registerScreens(*pobbleton);
-    stages::registerColourStages(*pobbleton);
-    stages::registerSizeStages(*pobbleton);
-    stages::registerShapeStages(*pobbleton);
-    game::startUp(*pobbleton);
-  });
+  return pf::sdl::runGame(
+      argc, argv,
+      [&pobbleton](pf::Platform& platform) {
+        pobbleton = std::make_unique<game::Game>(platform);
+        screens::registerScreens(*pobbleton);
+        stages::registerColourStages(*pobbleton);
+        stages::registerSizeStages(*pobbleton);
+        stages::registerShapeStages(*pobbleton);
+        game::startUp(*pobbleton);
+      },
+      [&pobbleton](pf::Platform&) {
+        if (pobbleton) game::shutDown(*pobbleton);
+      });
 }

@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 
 #include "app/level_codes.h"
@@ -15,6 +17,19 @@ namespace {
 constexpr const char* kDatabase = "PobbletonDb.sqlite";
 constexpr const char* kTemplate = "data/PobbletonDb.sqlite";
 constexpr const char* kMarker = "AppVersion";
+constexpr const char* kPreparing = "PobbletonDb.sqlite.lock";
+constexpr const char* kSelect = "SELECT * FROM LevelCompleted WHERE rowid=1";
+
+// How long a statement waits for another program to let go of the file: short
+// enough that no screen visibly stalls.
+constexpr int kWaitMs = 150;
+// After the file was found locked, statements try once without waiting for this
+// long, so a screen that reads three times waits once.
+constexpr auto kQuietAfterLocked = std::chrono::seconds(1);
+// At the end nothing is on screen any more: a kept completion may wait longer.
+constexpr int kWaitAtExitMs = 2000;
+
+using Clock = std::chrono::steady_clock;
 
 struct StatementDeleter {
   void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
@@ -25,6 +40,8 @@ struct ConnectionDeleter {
   void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 };
 using Connection = std::unique_ptr<sqlite3, ConnectionDeleter>;
+
+bool locked(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
 
 ProgressValue valueOf(sqlite3_stmt* row, int column) {
   switch (sqlite3_column_type(row, column)) {
@@ -38,8 +55,9 @@ ProgressValue valueOf(sqlite3_stmt* row, int column) {
   }
 }
 
-// Copies the template over the working copy through a temporary file and a rename,
-// so the working copy is either the old file or the whole template, never a part.
+// Copies the template over the working copy through a temporary file of this
+// process and a rename, so the working copy is either the old file or the whole
+// template, never a part.
 bool copyTemplate(pf::Platform& p) {
   const pf::Files& files = p.files;
   std::optional<std::string> data = files.read(files.resourcePath(kTemplate));
@@ -48,7 +66,7 @@ bool copyTemplate(pf::Platform& p) {
     return false;
   }
   std::string working = files.documentsPath(kDatabase);
-  std::string temporary = working + ".tmp";
+  std::string temporary = pf::Files::temporaryPathFor(working);
   if (!files.write(temporary, *data)) {
     files.remove(temporary);
     p.console.print("DATABASE COPY FAILED: cannot write " + temporary);
@@ -65,6 +83,64 @@ bool copyTemplate(pf::Platform& p) {
   return true;
 }
 
+Connection openConnection(const std::string& path) {
+  sqlite3* raw = nullptr;
+  // No SQLITE_OPEN_CREATE: a missing working copy must not turn into an empty database.
+  int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+  Connection db(raw);
+  if (rc != SQLITE_OK) return Connection();
+  sqlite3_busy_timeout(db.get(), kWaitMs);
+  return db;
+}
+
+// Whether a working copy can serve as the progress database. A locked file, or
+// one that cannot be read for another reason, is no proof of damage.
+struct Verdict {
+  enum class Health { Good, Damaged, Unknown } health;
+  std::string reason;
+};
+
+Verdict verdictOf(sqlite3* db) {
+  using Health = Verdict::Health;
+  auto failed = [db](int rc) {
+    int primary = rc & 0xff;
+    bool damage = primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_ERROR;
+    return Verdict{damage ? Health::Damaged : Health::Unknown, sqlite3_errmsg(db)};
+  };
+  sqlite3_stmt* raw = nullptr;
+  int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &raw, nullptr);
+  Statement check(raw);
+  if (rc != SQLITE_OK) return failed(rc);
+  rc = sqlite3_step(check.get());
+  if (rc != SQLITE_ROW) return failed(rc);
+  auto first = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
+  std::string result = first ? first : "";
+  if (result != "ok") return {Health::Damaged, result};
+  check.reset();
+
+  raw = nullptr;
+  rc = sqlite3_prepare_v2(db, kSelect, -1, &raw, nullptr);
+  Statement select(raw);
+  if (rc != SQLITE_OK) return failed(rc);  // "no such table": a database of something else
+  rc = sqlite3_step(select.get());
+  if (rc == SQLITE_DONE) return {Health::Damaged, "LevelCompleted has no row 1"};
+  if (rc != SQLITE_ROW) return failed(rc);
+  return {Health::Good, ""};
+}
+
+// Renames a damaged working copy (and its journal) to the first free
+// "PobbletonDb.damaged-N.sqlite"; the path it now has, or empty.
+std::string moveAside(const pf::Files& files, const std::string& working) {
+  for (int n = 1; n < 1000; ++n) {
+    std::string aside = files.documentsPath("PobbletonDb.damaged-" + std::to_string(n) + ".sqlite");
+    if (files.exists(aside) || files.exists(aside + "-journal")) continue;
+    if (!files.rename(working, aside)) return {};
+    if (files.exists(working + "-journal")) files.rename(working + "-journal", aside + "-journal");
+    return aside;
+  }
+  return {};
+}
+
 }  // namespace
 
 double ProgressValue::numeric() const {
@@ -79,22 +155,124 @@ double ProgressValue::numeric() const {
 }
 
 struct ProgressStore::Impl {
+  explicit Impl(pf::Console& c) : console(c) {}
+
   pf::Console& console;
   Connection db;
+  ProgressRow lastRead;             // the row as last read from the file
+  std::vector<std::size_t> kept;    // completions not yet written, by column
+  std::optional<Clock::time_point> lockedAt;  // when the file was last found locked
+  std::string lastReport;
 
   void report(const std::string& what) {
-    console.print("PROGRESS DATABASE: " + what + ": " + (db ? sqlite3_errmsg(db.get()) : "not open"));
+    std::string line = "PROGRESS DATABASE: " + what + ": " + (db ? sqlite3_errmsg(db.get()) : "not open");
+    // A file that stays locked would say the same at every reading.
+    if (line != lastReport) console.print(line);
+    lastReport = line;
   }
 
-  Statement prepare(const std::string& sql) {
-    if (!db) return nullptr;
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(db.get(), sql.c_str(), -1, &s, nullptr) != SQLITE_OK) {
-      sqlite3_finalize(s);
-      report("cannot prepare \"" + sql + "\"");
-      return nullptr;
+  void patience(int ms) {
+    if (db) sqlite3_busy_timeout(db.get(), ms);
+  }
+  void patience() {
+    bool recentlyLocked = lockedAt && Clock::now() - *lockedAt < kQuietAfterLocked;
+    patience(recentlyLocked ? 0 : kWaitMs);
+  }
+  int note(int rc) {
+    if (locked(rc)) lockedAt = Clock::now();
+    return rc;
+  }
+
+  // SQLITE_OK once the stage's column holds '1'.
+  int write(std::size_t column) {
+    if (!db) return SQLITE_CANTOPEN;
+    // The column name comes only from the fixed list; the value is bound.
+    std::string sql = "UPDATE LevelCompleted SET " + columns()[column] + "=?1 WHERE rowid=1;";
+    sqlite3_stmt* raw = nullptr;
+    int rc = note(sqlite3_prepare_v2(db.get(), sql.c_str(), -1, &raw, nullptr));
+    Statement update(raw);
+    if (rc != SQLITE_OK) return rc;
+    sqlite3_bind_text(update.get(), 1, "1", -1, SQLITE_STATIC);
+    rc = note(sqlite3_step(update.get()));
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+  }
+
+  bool isKept(std::size_t column) const { return std::find(kept.begin(), kept.end(), column) != kept.end(); }
+
+  // Writes what earlier completions could not, now that the file may be free.
+  void writeKept() {
+    for (auto it = kept.begin(); it != kept.end();) {
+      if (write(*it) != SQLITE_OK) {
+        ++it;
+        continue;
+      }
+      console.print("PROGRESS DATABASE: " + columns()[*it] + " written, now that the file is free");
+      it = kept.erase(it);
     }
-    return Statement(s);
+  }
+
+  // The row as the file holds it, or as last read when the file cannot be read now.
+  ProgressRow select() {
+    if (!db) return lastRead;
+    sqlite3_stmt* raw = nullptr;
+    int rc = note(sqlite3_prepare_v2(db.get(), kSelect, -1, &raw, nullptr));
+    Statement statement(raw);
+    if (rc != SQLITE_OK) {
+      report("cannot read LevelCompleted");
+      return lastRead;
+    }
+    rc = note(sqlite3_step(statement.get()));
+    if (rc != SQLITE_ROW) {
+      if (rc != SQLITE_DONE) report("cannot read LevelCompleted");
+      return lastRead;
+    }
+    ProgressRow row(columns().size());
+    int count = sqlite3_column_count(statement.get());
+    for (int c = 0; c < count; ++c) {
+      const char* name = sqlite3_column_name(statement.get(), c);
+      if (!name) continue;
+      for (std::size_t k = 0; k < columns().size(); ++k)
+        if (sqlite3_stricmp(name, columns()[k].c_str()) == 0) row[k] = valueOf(statement.get(), c);
+    }
+    lastRead = row;
+    return row;
+  }
+
+  // The child completed what is kept, whether or not the file has it yet.
+  ProgressRow withKept(ProgressRow row) const {
+    if (kept.empty()) return row;
+    if (row.empty()) row.resize(columns().size());
+    for (std::size_t k : kept) row[k] = ProgressValue::ofText("1");
+    return row;
+  }
+
+  // A working copy that is no progress database is kept aside and replaced by the template.
+  void repairIfDamaged(pf::Platform& p, const std::string& working) {
+    Verdict verdict = verdictOf(db.get());
+    if (verdict.health != Verdict::Health::Damaged) return;
+    const pf::Files& files = p.files;
+    std::string templatePath = files.resourcePath(kTemplate);
+    std::optional<std::string> templateBytes = files.read(templatePath);
+    if (templateBytes && files.read(working) == templateBytes) {
+      console.print("PROGRESS DATABASE: the template " + templatePath + " is damaged: " + verdict.reason);
+      return;
+    }
+    db.reset();
+    std::string aside = moveAside(files, working);
+    if (aside.empty()) {
+      console.print("PROGRESS DATABASE: " + working + " is damaged (" + verdict.reason + ") and cannot be moved aside");
+    } else if (copyTemplate(p)) {
+      console.print("PROGRESS DATABASE: " + working + " was damaged (" + verdict.reason + "); kept as " + aside +
+                    ", and the template copied afresh");
+    }
+    db = openConnection(working);
+    if (!db) {
+      console.print("PROGRESS DATABASE: cannot open " + working);
+      return;
+    }
+    verdict = verdictOf(db.get());
+    if (verdict.health == Verdict::Health::Damaged)
+      console.print("PROGRESS DATABASE: the template " + templatePath + " is damaged: " + verdict.reason);
   }
 };
 
@@ -102,9 +280,17 @@ ProgressStore::ProgressStore(std::unique_ptr<Impl> impl) : impl_(std::move(impl)
 ProgressStore::~ProgressStore() = default;
 
 std::unique_ptr<ProgressStore> ProgressStore::prepareAndOpen(pf::Platform& p) {
+  auto impl = std::make_unique<Impl>(p.console);
   const pf::Files& files = p.files;
+  // The platform said where it can keep nothing: the progress lasts as long as the run.
+  if (!files.hasDocuments()) return std::unique_ptr<ProgressStore>(new ProgressStore(std::move(impl)));
+
   std::string marker = files.documentsPath(kMarker);
   std::string working = files.documentsPath(kDatabase);
+  // One preparation at a time: a second copy of the game starting at the same
+  // moment waits here, then finds the marker the first one wrote.
+  pf::FileLock preparing = pf::Files::lockExclusively(files.documentsPath(kPreparing));
+  if (!preparing.held()) p.console.print("PROGRESS DATABASE: cannot lock " + files.documentsPath(kPreparing));
 
   if (files.exists(marker)) {
     p.console.print("der");
@@ -121,15 +307,11 @@ std::unique_ptr<ProgressStore> ProgressStore::prepareAndOpen(pf::Platform& p) {
     p.console.print("DATABASE PRESENT: COPY IS NOT NECESSARY");
   }
 
-  auto impl = std::make_unique<Impl>(Impl{p.console, nullptr});
-  sqlite3* raw = nullptr;
-  // No SQLITE_OPEN_CREATE: a missing working copy must not turn into an empty database.
-  int rc = sqlite3_open_v2(working.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-  impl->db.reset(raw);
-  if (rc != SQLITE_OK) {
-    impl->report("cannot open " + working);
-    impl->db.reset();
-  }
+  impl->db = openConnection(working);
+  if (!impl->db)
+    p.console.print("PROGRESS DATABASE: cannot open " + working);
+  else
+    impl->repairIfDamaged(p, working);
   return std::unique_ptr<ProgressStore>(new ProgressStore(std::move(impl)));
 }
 
@@ -149,22 +331,9 @@ std::optional<std::string> ProgressStore::columnForLevel(const std::string& leve
 }
 
 ProgressRow ProgressStore::readRow() {
-  Statement select = impl_->prepare("SELECT * FROM LevelCompleted WHERE rowid=1");
-  if (!select) return {};
-  int rc = sqlite3_step(select.get());
-  if (rc != SQLITE_ROW) {
-    if (rc != SQLITE_DONE) impl_->report("cannot read LevelCompleted");
-    return {};
-  }
-  ProgressRow row(columns().size());
-  int count = sqlite3_column_count(select.get());
-  for (int c = 0; c < count; ++c) {
-    const char* name = sqlite3_column_name(select.get(), c);
-    if (!name) continue;
-    for (std::size_t k = 0; k < columns().size(); ++k)
-      if (sqlite3_stricmp(name, columns()[k].c_str()) == 0) row[k] = valueOf(select.get(), c);
-  }
-  return row;
+  impl_->patience();
+  impl_->writeKept();
+  return impl_->withKept(impl_->select());
 }
 
 bool ProgressStore::isCompleted(const std::string& levelCode) {
@@ -175,16 +344,28 @@ bool ProgressStore::isCompleted(const std::string& levelCode) {
 }
 
 void ProgressStore::markCompleted(const std::string& levelCode) {
-  std::optional<std::string> column = columnForLevel(levelCode);
-  if (!column) {
+  std::optional<int> stage = stageNumberForLevel(levelCode);
+  if (!stage) {
     impl_->console.print("PROGRESS DATABASE: no stage for level code \"" + levelCode + "\"");
     return;
   }
-  // The column name comes only from the fixed list above; the value is bound.
-  Statement update = impl_->prepare("UPDATE LevelCompleted SET " + *column + "=?1 WHERE rowid=1;");
-  if (!update) return;
-  sqlite3_bind_text(update.get(), 1, "1", -1, SQLITE_STATIC);
-  if (sqlite3_step(update.get()) != SQLITE_DONE) impl_->report("cannot update " + *column);
+  const std::size_t column = std::size_t(*stage - 11);
+  impl_->patience();
+  impl_->writeKept();
+  if (impl_->write(column) == SQLITE_OK) {
+    impl_->kept.erase(std::remove(impl_->kept.begin(), impl_->kept.end(), column), impl_->kept.end());
+    return;
+  }
+  // The child did complete it: the running game keeps it until the file takes it.
+  impl_->report("cannot update " + columns()[column] + ", kept until it can be written");
+  if (!impl_->isKept(column)) impl_->kept.push_back(column);
+}
+
+void ProgressStore::writeKeptBeforeExit() {
+  if (impl_->kept.empty()) return;
+  impl_->patience(kWaitAtExitMs);
+  impl_->writeKept();
+  for (std::size_t column : impl_->kept) impl_->report(columns()[column] + " lost at the end of the game");
 }
 
 }  // namespace game

@@ -18,7 +18,8 @@ class ProgressStore {
  public:
   ~ProgressStore();
 
-  // Prepares the working copy (marker check, template copy) and opens it.
+  // Prepares the working copy (marker check, template copy, a damaged copy kept
+  // aside and replaced) and opens it, one preparing copy of the game at a time.
   // Console lines as the game prints them; never throws, never shows the child anything.
   static std::unique_ptr<ProgressStore> prepareAndOpen(pf::Platform& platform);
 
@@ -28,13 +29,17 @@ class ProgressStore {
   static std::optional<std::string> columnForLevel(const std::string& levelCode);
 
   // "SELECT * FROM LevelCompleted WHERE rowid=1", one value per column in order, taken
-  // by name (a missing column reads as Missing); an empty row when there is no row or
-  // the database cannot be read.
+  // by name (a missing column reads as Missing). When the file cannot be read now
+  // (locked by another program, say), the row as last read; empty if none was.
+  // Completions not yet written count as completed.
   ProgressRow readRow();
   // True when the stage's column holds the text "1" or the number 1.
   bool isCompleted(const std::string& levelCode);
-  // Sets the stage's column to '1'; the result is ignored by the game.
+  // Sets the stage's column to '1'; the result is ignored by the game. A completion
+  // the file does not take now is kept and written at the next reading or completion.
   void markCompleted(const std::string& levelCode);
+  // The last chance for kept completions, waiting longer for the file; at the game's end.
+  void writeKeptBeforeExit();
 
  private:
   struct Impl;

@@ -58,4 +58,8 @@ void startUp(Game& g) {
   p.system.setIdleTimerDisabled(true);
 }
 
+void shutDown(Game& g) {
+  if (g.db) g.db->writeKeptBeforeExit();
+}
+
 }  // namespace game

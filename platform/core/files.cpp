@@ -1,9 +1,14 @@
 #include "files.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace pf {
 
@@ -17,7 +22,9 @@ Files::Files(std::string resourceDir, std::string documentsDir)
     : resourceDir_(std::move(resourceDir)), documentsDir_(std::move(documentsDir)) {}
 
 std::string Files::resourcePath(const std::string& name) const { return join(resourceDir_, name); }
-std::string Files::documentsPath(const std::string& name) const { return join(documentsDir_, name); }
+std::string Files::documentsPath(const std::string& name) const {
+  return hasDocuments() ? join(documentsDir_, name) : std::string();
+}
 
 std::optional<std::string> Files::read(const std::string& path) const {
   std::ifstream in(path, std::ios::binary);
@@ -53,6 +60,34 @@ bool Files::rename(const std::string& from, const std::string& to) const {
 bool Files::remove(const std::string& path) const {
   std::error_code ec;
   return fs::remove(path, ec);
+}
+
+std::string Files::temporaryPathFor(const std::string& path) { return path + ".tmp-" + std::to_string(::getpid()); }
+
+FileLock Files::lockExclusively(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return FileLock();
+  // Each open has a lock of its own, so two threads of one process exclude each other too.
+  while (::flock(fd, LOCK_EX) != 0) {
+    if (errno != EINTR) {
+      ::close(fd);
+      return FileLock();
+    }
+  }
+  return FileLock(fd);
+}
+
+FileLock::~FileLock() {
+  if (descriptor_ >= 0) ::close(descriptor_);  // closing lets go of the lock
+}
+
+FileLock& FileLock::operator=(FileLock&& other) noexcept {
+  if (this != &other) {
+    FileLock gone(std::move(*this));
+    descriptor_ = other.descriptor_;
+    other.descriptor_ = -1;
+  }
+  return *this;
 }
 
 }  // namespace pf

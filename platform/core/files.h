@@ -6,13 +6,33 @@
 
 namespace pf {
 
+// An exclusive lock on a file, held until this is destroyed (or the process ends).
+class FileLock {
+ public:
+  FileLock() = default;
+  explicit FileLock(int descriptor) : descriptor_(descriptor) {}
+  FileLock(FileLock&& other) noexcept : descriptor_(other.descriptor_) { other.descriptor_ = -1; }
+  FileLock& operator=(FileLock&& other) noexcept;
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  ~FileLock();
+
+  bool held() const { return descriptor_ >= 0; }
+
+ private:
+  int descriptor_ = -1;
+};
+
 class Files {
  public:
+  // An empty documents directory means there is none: nothing is written anywhere.
   Files(std::string resourceDir, std::string documentsDir);
 
   const std::string& resourceDir() const { return resourceDir_; }
   const std::string& documentsDir() const { return documentsDir_; }
+  bool hasDocuments() const { return !documentsDir_.empty(); }
   std::string resourcePath(const std::string& name) const;
+  // Empty when there is no documents directory.
   std::string documentsPath(const std::string& name) const;
 
   std::optional<std::string> read(const std::string& path) const;
@@ -22,6 +42,13 @@ class Files {
   // Replaces `to` with `from` in one step (same directory).
   bool rename(const std::string& from, const std::string& to) const;
   bool remove(const std::string& path) const;
+
+  // A name beside `path` that no other process uses, for a file written whole
+  // and then renamed over `path`.
+  static std::string temporaryPathFor(const std::string& path);
+  // Waits until this process holds the lock on `path` (created if missing);
+  // not held if the file cannot be opened.
+  static FileLock lockExclusively(const std::string& path);
 
  private:
   std::string resourceDir_, documentsDir_;

@@ -12,6 +12,8 @@
 
 #include <SDL_image.h>
 
+#include "data_folder.h"
+
 namespace pf::sdl {
 
 namespace {
@@ -30,13 +32,6 @@ std::string defaultResourceDir() {
   SDL_free(base);
   return dir;
 #endif
-}
-
-std::string defaultDocumentsDir() {
-  char* pref = SDL_GetPrefPath("Quillfern", "Pobbleton");
-  std::string dir = pref ? pref : ".";
-  SDL_free(pref);
-  return dir;
 }
 
 // What Backend::open started, in reverse.
@@ -93,7 +88,8 @@ std::unique_ptr<Backend> Backend::open(const Options& options) {
 #endif
   // The pictures the last start showed first decode while SDL opens the window.
   std::string resourceDir = options.resourceDir.empty() ? defaultResourceDir() : options.resourceDir;
-  std::string documentsDir = options.documentsDir.empty() ? defaultDocumentsDir() : options.documentsDir;
+  DataFolder documents = options.documentsDir.empty() ? desktopDataFolder() : DataFolder{options.documentsDir, ""};
+  const std::string& documentsDir = documents.path;
   FirstPictures first(resourceDir, documentsDir);
   IMG_Init(IMG_INIT_PNG);  // before the workers, which would each start it
   first.startDecoding();
@@ -121,7 +117,8 @@ std::unique_ptr<Backend> Backend::open(const Options& options) {
     return nullptr;
   }
   return std::unique_ptr<Backend>(new Backend(std::move(window), std::move(renderer), options,
-                                              Dirs{resourceDir, documentsDir}, std::move(first)));
+                                              Dirs{resourceDir, documentsDir, documents.note},
+                                              std::move(first)));
 }
 
 Backend::Backend(WindowPtr window, RendererPtr renderer, const Options& options, const Dirs& dirs,
@@ -138,6 +135,7 @@ Backend::Backend(WindowPtr window, RendererPtr renderer, const Options& options,
                                          options.seed);
   Console& console = platform_->console;
   console.setEcho(options.echoConsole);
+  if (!dirs.documentsNote.empty()) console.print(dirs.documentsNote);
   images_.setConsole(&console);
   images_.adopt(firstPictures_.take());
   fonts_.setConsole(&console);

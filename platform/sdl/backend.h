@@ -28,7 +28,7 @@ struct Options {
   int windowWidth = 1280, windowHeight = 800;  // when windowed
   std::string title = "Pobbleton";
   std::string resourceDir;   // empty: $POBBLETON_RESOURCES, else the tree the game was built from
-  std::string documentsDir;  // empty: SDL_GetPrefPath("Quillfern", "Pobbleton")
+  std::string documentsDir;  // empty: the user's data folder (data_folder.h)
   std::uint64_t seed = 1;
   bool echoConsole = true;
   // Draw the unchanging bottom of the frame once into a texture (where the
@@ -111,6 +111,7 @@ class Backend : public ResourceInfo, public RenderTarget {
   };
   struct Dirs {
     std::string resources, documents;
+    std::string documentsNote;  // how the documents folder was found, when that is news
   };
   Backend(WindowPtr window, RendererPtr renderer, const Options& options, const Dirs& dirs, FirstPictures first);
   FrameChange drawScene();

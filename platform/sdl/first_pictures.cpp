@@ -155,7 +155,7 @@ std::map<std::string, std::future<DecodedPicture>> FirstPictures::take() {
 
 void FirstPictures::remember(const std::vector<DrawnPicture>& drawn, Console& console) {
   std::vector<DrawnPicture> list = within(drawn);
-  if (list == started().listed) return;
+  if (list == started().listed || file_.empty()) return;  // empty: no folder to keep it in
   std::string text;
   for (const DrawnPicture& p : list)
     text += p.path + " " + std::to_string(p.width) + "x" + std::to_string(p.height) + "\n";

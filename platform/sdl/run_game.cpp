@@ -21,7 +21,8 @@ void tellFirstPresent() {
 
 }  // namespace
 
-int runGame(int argc, char** argv, const std::function<void(Platform&)>& startUp) {
+int runGame(int argc, char** argv, const std::function<void(Platform&)>& startUp,
+            const std::function<void(Platform&)>& shutDown) {
   Options options;
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "--window") == 0) options.fullScreen = false;
@@ -37,6 +38,7 @@ int runGame(int argc, char** argv, const std::function<void(Platform&)>& startUp
     }
     return false;
   });
+  if (shutDown) shutDown(backend->platform());
   return 0;
 }
 

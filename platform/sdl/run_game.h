@@ -8,7 +8,9 @@
 namespace pf::sdl {
 
 // "--window" opens a resizable 1280x800 window instead of full screen (for
-// development on the desktop). Returns the process exit code.
-int runGame(int argc, char** argv, const std::function<void(Platform&)>& startUp);
+// development on the desktop). `shutDown` runs once the loop has ended, before the
+// platform goes. Returns the process exit code.
+int runGame(int argc, char** argv, const std::function<void(Platform&)>& startUp,
+            const std::function<void(Platform&)>& shutDown = {});
 
 }  // namespace pf::sdl

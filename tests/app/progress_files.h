@@ -49,6 +49,32 @@ inline void writeProgressDatabase(const std::string& path) {
   runSql(path, "CREATE TABLE LevelCompleted (" + columns + "); INSERT INTO LevelCompleted VALUES (" + zeros + ");");
 }
 
+// Another program with the progress file open in a transaction until it lets go:
+// "BEGIN; SELECT ..." reads (other readers go on, no writer can finish),
+// "BEGIN EXCLUSIVE" writes (nobody else reads or writes).
+class OtherProgram {
+ public:
+  OtherProgram(const std::string& path, const std::string& sql) {
+    EXPECT_EQ(sqlite3_open(path.c_str(), &db_), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "") << " in " << sql;
+    sqlite3_free(error);
+  }
+  ~OtherProgram() { letGo(); }
+  OtherProgram(const OtherProgram&) = delete;
+  OtherProgram& operator=(const OtherProgram&) = delete;
+
+  void letGo() {
+    if (!db_) return;
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db_);
+    db_ = nullptr;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
 inline std::string readBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream s;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <set>
 
 #include "app/progress_store.h"
 #include "platform/headless/headless.h"
@@ -46,7 +48,7 @@ TEST_F(ProgressStoreTest, FirstStartCopiesTheTemplateAndWritesTheMarker) {
   EXPECT_EQ(lines(), std::vector<std::string>{kPresent});
   EXPECT_EQ(readBytes(marker()), "1.1");
   EXPECT_EQ(readBytes(working()), readBytes(templatePath()));
-  EXPECT_FALSE(fs::exists(working() + ".tmp"));
+  EXPECT_FALSE(fs::exists(pf::Files::temporaryPathFor(working())));
   game::ProgressRow row = db->readRow();
   ASSERT_EQ(row.size(), 30u);
   for (const auto& v : row) EXPECT_FALSE(v.completed());
@@ -96,13 +98,15 @@ TEST_F(ProgressStoreTest, UnreadableTemplateNeverTouchesTheWorkingCopy) {
   EXPECT_TRUE(db->isCompleted("3"));
 }
 
-TEST_F(ProgressStoreTest, UnreadableTemplateAndNoWorkingCopyLeavesAStoreThatReadsNothing) {
+TEST_F(ProgressStoreTest, UnreadableTemplateAndNoWorkingCopyKeepsCompletionsInTheRunOnly) {
   fs::remove(templatePath());
   auto db = start();
   EXPECT_FALSE(fs::exists(working())) << "no empty database may stand in for the copy";
   EXPECT_TRUE(db->readRow().empty());
   db->markCompleted("1");
-  EXPECT_FALSE(db->isCompleted("1"));
+  EXPECT_TRUE(db->isCompleted("1")) << "the running game still knows what the child did";
+  EXPECT_FALSE(db->isCompleted("2"));
+  EXPECT_FALSE(fs::exists(working()));
   EXPECT_FALSE(lines().empty());
 }
 
@@ -110,42 +114,84 @@ TEST_F(ProgressStoreTest, AFailedCopyLeavesTheWorkingCopyWhole) {
   start()->markCompleted("3");
   std::string before = readBytes(working());
   fs::remove(marker());
-  fs::create_directory(working() + ".tmp");  // the temporary file cannot be written
+  fs::create_directory(pf::Files::temporaryPathFor(working()));  // the temporary file cannot be written
   auto db = start();
   EXPECT_EQ(readBytes(working()), before);
   EXPECT_TRUE(db->isCompleted("3"));
 }
 
-TEST_F(ProgressStoreTest, ForeignOrBrokenWorkingCopiesReadAsNotCompleted) {
+// The line that says where a damaged working copy went, and that path.
+std::string keptAsideIn(const std::vector<std::string>& lines) {
+  for (const auto& l : lines)
+    if (auto at = l.find("; kept as "); l.rfind("PROGRESS DATABASE: ", 0) == 0 && at != std::string::npos)
+      return l.substr(at + 10, l.find(',', at) - at - 10);
+  return {};
+}
+
+TEST_F(ProgressStoreTest, DamagedWorkingCopyIsKeptAsideAndReplacedByTheTemplate) {
   struct Case {
     const char* name;
     std::function<void(const std::string&)> make;
-    bool rowRead;  // a row of thirty values comes back
   } cases[] = {
-      {"garbage", [](const std::string& p) { writeBytes(p, std::string(3000, 'x')); }, false},
-      {"empty file", [](const std::string& p) { writeBytes(p, ""); }, false},
-      {"truncated", [this](const std::string& p) { writeBytes(p, readBytes(templatePath()).substr(0, 1500)); }, false},
-      {"foreign", [](const std::string& p) { runSql(p, "CREATE TABLE Scores (a, b); INSERT INTO Scores VALUES (1, 1);"); }, false},
-      {"no row", [](const std::string& p) { runSql(p, "CREATE TABLE LevelCompleted (Level11, Level12);"); }, false},
-      {"few columns", [](const std::string& p) { runSql(p, "CREATE TABLE LevelCompleted (Level12); INSERT INTO LevelCompleted VALUES ('1');"); }, true},
+      {"garbage", [](const std::string& p) { writeBytes(p, std::string(3000, 'x')); }},
+      {"empty file", [](const std::string& p) { writeBytes(p, ""); }},
+      {"cut short", [this](const std::string& p) { writeBytes(p, readBytes(templatePath()).substr(0, 1500)); }},
+      {"foreign", [](const std::string& p) { runSql(p, "CREATE TABLE Scores (a, b); INSERT INTO Scores VALUES (1, 1);"); }},
+      {"no row", [](const std::string& p) { runSql(p, "CREATE TABLE LevelCompleted (Level11, Level12);"); }},
   };
+  std::set<std::string> asides;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     writeBytes(marker(), "1.1");
     fs::remove(working());
     c.make(working());
+    std::string damaged = readBytes(working());
     auto db = start();
+    std::string aside = keptAsideIn(lines());
+    ASSERT_FALSE(aside.empty()) << "no line says where the damaged copy went";
+    EXPECT_EQ(fs::path(aside).parent_path(), fs::path(documents.str()));
+    EXPECT_EQ(readBytes(aside), damaged) << "the damaged copy is kept as it was";
+    EXPECT_TRUE(asides.insert(aside).second) << "an earlier damaged copy was overwritten";
+    EXPECT_EQ(readBytes(working()), readBytes(templatePath()));
     game::ProgressRow row = db->readRow();
-    EXPECT_EQ(row.size(), c.rowRead ? 30u : 0u);
-    EXPECT_FALSE(db->isCompleted("1"));
-    db->markCompleted("1");  // must not crash; the result is not looked at
-    EXPECT_FALSE(db->isCompleted("5"));
-    if (c.rowRead) {
-      EXPECT_TRUE(row[1].completed());
-      EXPECT_EQ(row[0].type, game::ProgressValue::Type::Missing);
-      EXPECT_EQ(row[0].numeric(), 0);
-    }
+    ASSERT_EQ(row.size(), 30u);
+    for (const auto& v : row) EXPECT_EQ(v.numeric(), 0);
+    db->markCompleted("1");
+    db.reset();
+    auto again = start();
+    EXPECT_TRUE(keptAsideIn(lines()).empty()) << "the repaired copy is good";
+    EXPECT_TRUE(again->isCompleted("1")) << "progress is saved again";
   }
+}
+
+TEST_F(ProgressStoreTest, GoodButUnusualWorkingCopyIsNeverTouched) {
+  // Fewer columns than the game knows, declared types, an extra table: still the progress database.
+  writeBytes(marker(), "1.1");
+  runSql(working(), "CREATE TABLE LevelCompleted (Level12 TEXT); INSERT INTO LevelCompleted VALUES ('1');"
+                    "CREATE TABLE Notes (n);");
+  std::string before = readBytes(working());
+  auto db = start();
+  EXPECT_EQ(readBytes(working()), before);
+  EXPECT_TRUE(keptAsideIn(lines()).empty());
+  game::ProgressRow row = db->readRow();
+  ASSERT_EQ(row.size(), 30u);
+  EXPECT_TRUE(row[1].completed());
+  EXPECT_EQ(row[0].type, game::ProgressValue::Type::Missing);
+  EXPECT_EQ(row[0].numeric(), 0);
+}
+
+TEST_F(ProgressStoreTest, ADamagedTemplateIsSaidAndNotCopiedAsideAgainAndAgain) {
+  writeBytes(templatePath(), std::string(3000, 'x'));
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run == 0 ? "first start" : "next start");
+    auto db = start();
+    EXPECT_TRUE(anyLineStartsWith("PROGRESS DATABASE: the template ")) << "nothing says the template is bad";
+    EXPECT_TRUE(keptAsideIn(lines()).empty()) << "a copy of the bad template is not worth keeping";
+    db->markCompleted("1");
+    EXPECT_TRUE(db->isCompleted("1")) << "the running game still knows what the child did";
+  }
+  for (const auto& e : fs::directory_iterator(documents.str()))
+    EXPECT_EQ(e.path().filename().string().find("damaged"), std::string::npos) << e.path() << " piled up";
 }
 
 TEST_F(ProgressStoreTest, ValueRule) {

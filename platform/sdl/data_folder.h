@@ -1,0 +1,22 @@
+#pragma once
+// Where the game keeps what it writes on the desktop: the user's data folder as
+// the system gives it, else the usual one below the user's home, else nowhere.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pf::sdl {
+
+struct DataFolder {
+  std::string path;  // ends in a separator; empty when no folder can be written
+  std::string note;  // a console line when the system's own folder is not the one
+};
+
+// The first of the system's folder and "<home>/.local/share/Quillfern/Pobbleton/"
+// for each home in turn that is an absolute path and can be made and written.
+DataFolder dataFolderAmong(const std::optional<std::string>& systemFolder, const std::vector<std::string>& homes);
+
+// From SDL_GetPrefPath, $HOME and the home the user database gives.
+DataFolder desktopDataFolder();
+
+}  // namespace pf::sdl

@@ -1,0 +1,156 @@
+// The progress file shared with other programs: one that reads or writes it
+// while the child plays, and a second copy of the game preparing the same folder.
+#include <gtest/gtest.h>
+
+#include <barrier>
+#include <filesystem>
+#include <thread>
+
+#include "app/progress_store.h"
+#include "platform/headless/headless.h"
+#include "tests/app/progress_files.h"
+#include "tests/platform/test_dirs.h"
+
+namespace {
+
+using game::ProgressStore;
+using namespace testing_support;
+namespace fs = std::filesystem;
+
+struct Hold {
+  const char* name;
+  const char* sql;
+};
+void PrintTo(const Hold& h, std::ostream* os) { *os << h.name; }
+const Hold kHolds[] = {{"reader", "BEGIN; SELECT * FROM LevelCompleted;"}, {"writer", "BEGIN EXCLUSIVE;"}};
+
+class ProgressSharingTest : public ::testing::TestWithParam<Hold> {
+ protected:
+  ProgressSharingTest() { writeProgressDatabase(resources.file("data/PobbletonDb.sqlite")); }
+
+  std::string working() const { return documents.file("PobbletonDb.sqlite"); }
+  std::unique_ptr<ProgressStore> start() {
+    rig = std::make_unique<pf::headless::Rig>(resources.str(), documents.str());
+    return ProgressStore::prepareAndOpen(rig->p());
+  }
+  std::string column(const std::string& name) {
+    return querySql(working(), "SELECT " + name + " FROM LevelCompleted WHERE rowid=1");
+  }
+  bool saidLine(const std::string& prefix) const {
+    for (const auto& l : rig->p().console.lines())
+      if (l.rfind(prefix, 0) == 0) return true;
+    return false;
+  }
+
+  TempDir resources, documents;
+  std::unique_ptr<pf::headless::Rig> rig;
+};
+
+TEST_P(ProgressSharingTest, ACompletionWhileAnotherProgramHoldsTheFileIsKeptAndWrittenOnceItLetsGo) {
+  auto db = start();
+  db->markCompleted("2");
+  ASSERT_TRUE(db->isCompleted("2"));
+  {
+    OtherProgram other(working(), GetParam().sql);
+    db->markCompleted("1");
+    game::ProgressRow row = db->readRow();
+    ASSERT_EQ(row.size(), 30u) << "a menu shown meanwhile sees the progress";
+    EXPECT_TRUE(row[0].completed()) << "the stage just completed shows as done";
+    EXPECT_TRUE(row[1].completed()) << "earlier progress shows as before";
+    EXPECT_FALSE(row[2].completed());
+    EXPECT_TRUE(db->isCompleted("1")) << "the next stage opens";
+  }
+  EXPECT_EQ(column("Level11"), "0") << "nothing wrote it while the file was held";
+  db->readRow();  // the next menu showing
+  EXPECT_EQ(column("Level11"), "1");
+  EXPECT_EQ(column("Level12"), "1");
+  EXPECT_TRUE(saidLine("PROGRESS DATABASE: Level11 written"));
+}
+
+TEST_P(ProgressSharingTest, AKeptCompletionIsWrittenAtTheNextCompletionOrAtTheEnd) {
+  auto db = start();
+  {
+    OtherProgram other(working(), GetParam().sql);
+    db->markCompleted("1");
+  }
+  db->markCompleted("21");
+  EXPECT_EQ(column("Level11"), "1") << "written with the next completion";
+  {
+    OtherProgram other(working(), GetParam().sql);
+    db->markCompleted("22");
+  }
+  db->writeKeptBeforeExit();
+  EXPECT_EQ(column("Level22"), "1") << "written as the game ends";
+  EXPECT_EQ(column("Level21"), "1");
+}
+
+TEST_P(ProgressSharingTest, AStartWhileAnotherProgramHoldsTheFileLeavesItWhole) {
+  start()->markCompleted("3");
+  std::string before = readBytes(working());
+  OtherProgram other(working(), GetParam().sql);
+  auto db = start();
+  EXPECT_EQ(readBytes(working()), before) << "a locked file is no damaged file";
+  for (const auto& e : fs::directory_iterator(documents.str()))
+    EXPECT_EQ(e.path().filename().string().find("damaged"), std::string::npos) << e.path();
+  other.letGo();
+  EXPECT_TRUE(db->isCompleted("3"));
+  db->markCompleted("4");
+  EXPECT_EQ(column("Level14"), "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Holds, ProgressSharingTest, ::testing::ValuesIn(kHolds),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProgressWithNoFolder, CompletionsLastTheRunAndNothingIsWrittenAnywhere) {
+  TempDir dir;
+  const fs::path resources = fs::path(dir.str()) / "resources", here = fs::path(dir.str()) / "here";
+  writeProgressDatabase((resources / "data" / "PobbletonDb.sqlite").string());
+  fs::create_directories(here);
+  fs::path was = fs::current_path();
+  fs::current_path(here);
+  {
+    pf::headless::Rig rig(resources.string(), "");
+    auto db = ProgressStore::prepareAndOpen(rig.p());
+    EXPECT_TRUE(db->readRow().empty());
+    db->markCompleted("1");
+    EXPECT_TRUE(db->isCompleted("1"));
+    EXPECT_FALSE(db->isCompleted("2"));
+    db->writeKeptBeforeExit();
+  }
+  fs::current_path(was);
+  EXPECT_TRUE(fs::is_empty(here)) << "nothing lands in the current directory";
+}
+
+// Two copies of the game started at the same instant on a fresh folder: the
+// second waits for the first and finds its marker, and both keep what they write.
+TEST(TwoCopiesPreparing, TheSameFreshFolderAtOnceBothKeepTheirCompletions) {
+  TempDir dir;
+  const fs::path resources = fs::path(dir.str()) / "resources";
+  writeProgressDatabase((resources / "data" / "PobbletonDb.sqlite").string());
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const fs::path documents = fs::path(dir.str()) / ("documents" + std::to_string(round));
+    fs::create_directories(documents);
+    pf::headless::Rig first(resources.string(), documents.string()), second(resources.string(), documents.string());
+    std::unique_ptr<ProgressStore> a, b;
+    std::barrier together(2);
+    std::thread other([&] {
+      together.arrive_and_wait();
+      b = ProgressStore::prepareAndOpen(second.p());
+    });
+    together.arrive_and_wait();
+    a = ProgressStore::prepareAndOpen(first.p());
+    other.join();
+    a->markCompleted("1");
+    b->markCompleted("21");
+    std::string working = (documents / "PobbletonDb.sqlite").string();
+    EXPECT_EQ(querySql(working, "SELECT Level11 || Level21 FROM LevelCompleted WHERE rowid=1"), "11");
+    int markers = first.p().console.contains("der") + second.p().console.contains("der");
+    EXPECT_EQ(markers, 1) << "exactly one of them copied the template";
+    for (const auto& e : fs::directory_iterator(documents))
+      EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+    if (::testing::Test::HasFailure()) break;
+  }
+}
+
+}  // namespace
