@@ -1,9 +1,10 @@
 // A child playing the whole game headless, fast, on a given documents directory:
-// from its start-up it opens the first stage of worlds 1 and 2 not yet completed,
+// from its start-up it opens the first stage of worlds 1 and 2 (from Stage11, or
+// from the stage given) not yet completed,
 // drops every piece on its outline until "LevelComplete", and says so on stdout
 // ("completed 14") once the stage's completion has been written. The kill test
 // runs it to have the game's own progress writes happen, and kills it meanwhile.
-//   pobbleton_headless_player <documents dir> <stages to complete> <seed>
+//   pobbleton_headless_player <documents dir> <stages to complete> <seed> [<first stage>]
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -44,7 +45,7 @@ bool matchOne(pf::headless::Rig& rig, frame::StageFrame& stage) {
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: %s <documents dir> <stages to complete> <seed>\n", argv[0]);
+    std::fprintf(stderr, "usage: %s <documents dir> <stages to complete> <seed> [<first stage>]\n", argv[0]);
     return 2;
   }
   int wanted = std::atoi(argv[2]);
@@ -59,7 +60,8 @@ int main(int argc, char** argv) {
   std::printf("started\n");
   std::fflush(stdout);
 
-  for (int stage = 11, done = 0; stage <= 30 && done < wanted; ++stage) {
+  const int first = argc > 4 ? std::atoi(argv[4]) : 11;
+  for (int stage = first, done = 0; stage <= 30 && done < wanted; ++stage) {
     game::ProgressRow row = g.db ? g.db->readRow() : game::ProgressRow{};
     if (row.empty()) return 3;
     if (row[std::size_t(stage - 11)].completed()) continue;

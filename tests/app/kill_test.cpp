@@ -19,24 +19,13 @@
 #include <set>
 #include <sstream>
 
-#include "tests/app/processes.h"
+#include "tests/app/game_processes.h"
 #include "tests/platform/test_dirs.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using testing_support::Process;
-
-constexpr int kPatience = 60000;  // ms a start or a run may take, even under the sanitizers
-
-// A user's data directory, where the game keeps its documents.
-struct Home {
-  fs::path root;
-  fs::path docs() const { return root / "Quillfern" / "Pobbleton"; }
-  fs::path working() const { return docs() / "PobbletonDb.sqlite"; }
-  fs::path marker() const { return docs() / "AppVersion"; }
-  fs::path journal() const { return docs() / "PobbletonDb.sqlite-journal"; }
-};
+using namespace testing_support;
 
 struct Kill {
   long at = 0;           // kill just before the n-th file change (0: never)
@@ -44,8 +33,7 @@ struct Kill {
 };
 
 std::map<std::string, std::string> environment(const Home& home, const Kill& kill) {
-  std::map<std::string, std::string> env{{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"},
-                                         {"XDG_DATA_HOME", home.root.string()}};
+  std::map<std::string, std::string> env = gameEnvironment(home);
   if (kill.at || !kill.log.empty()) {
     // The shim is no sanitized library; it comes before the sanitizer's runtime.
     const char* asan = std::getenv("ASAN_OPTIONS");
@@ -59,8 +47,7 @@ std::map<std::string, std::string> environment(const Home& home, const Kill& kil
 }
 
 std::unique_ptr<Process> startGame(const Home& home, const Kill& kill = {}) {
-  return std::make_unique<Process>(std::vector<std::string>{std::string(POBBLETON_BINARY_DIR) + "/app/pobbleton"},
-                                   environment(home, kill));
+  return startGameWith(environment(home, kill));
 }
 
 std::unique_ptr<Process> startPlayer(const Home& home, int stages, int seed, const Kill& kill = {}) {
@@ -70,16 +57,6 @@ std::unique_ptr<Process> startPlayer(const Home& home, int stages, int seed, con
                                std::to_string(seed)},
       environment(home, kill));
 }
-
-// Its start-up is over once it has said how it found the database.
-bool startedUp(Process& game) {
-  if (!game.waitForLine("DATABASE", kPatience)) return false;
-  if (game.lines().back().rfind("DATABASE NOT PRESENT", 0) == 0) return game.waitForLine("DATABASE COPY", kPatience);
-  return true;
-}
-
-bool killedBySigkill(int status) { return status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL; }
-bool exitedCleanly(int status) { return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0; }
 
 // Stages the player said it completed.
 std::set<int> reported(const Process& player) {

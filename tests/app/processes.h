@@ -11,13 +11,16 @@ namespace testing_support {
 
 class Process {
  public:
-  // Starts `argv` with the test's environment plus `env` (which wins).
-  Process(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env);
+  // Starts `argv` with the test's environment plus `env` (which wins), in the
+  // directory `cwd` (the test's own when empty).
+  Process(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+          const std::string& cwd = "");
   ~Process();  // kills the process if it still runs
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;
 
   bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
   // Reads stdout until a line starting with `prefix` has come (true), or the
   // output ends or `ms` pass (false).
   bool waitForLine(const std::string& prefix, int ms);

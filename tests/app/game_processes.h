@@ -1,0 +1,45 @@
+#pragma once
+// The game as a program: the real executable and the headless player, started
+// on a user's data directory of the test's, and what they say as they start.
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "tests/app/processes.h"
+
+namespace testing_support {
+
+constexpr int kPatience = 60000;  // ms a start or a run may take, even under the sanitizers
+
+// A user's data directory, where the game keeps its documents.
+struct Home {
+  std::filesystem::path root;
+  std::filesystem::path docs() const { return root / "Quillfern" / "Pobbleton"; }
+  std::filesystem::path working() const { return docs() / "PobbletonDb.sqlite"; }
+  std::filesystem::path marker() const { return docs() / "AppVersion"; }
+  std::filesystem::path journal() const { return docs() / "PobbletonDb.sqlite-journal"; }
+};
+
+inline std::map<std::string, std::string> gameEnvironment(const Home& home) {
+  return {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, {"XDG_DATA_HOME", home.root.string()}};
+}
+
+inline std::unique_ptr<Process> startGameWith(const std::map<std::string, std::string>& env, const std::string& cwd = "") {
+  return std::make_unique<Process>(std::vector<std::string>{std::string(POBBLETON_BINARY_DIR) + "/app/pobbleton"}, env,
+                                   cwd);
+}
+
+// Its start-up is over once it has said how it found the database.
+inline bool startedUp(Process& game) {
+  if (!game.waitForLine("DATABASE", kPatience)) return false;
+  if (game.lines().back().rfind("DATABASE NOT PRESENT", 0) == 0) return game.waitForLine("DATABASE COPY", kPatience);
+  return true;
+}
+
+inline bool killedBySigkill(int status) { return status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL; }
+inline bool exitedCleanly(int status) { return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+
+}  // namespace testing_support

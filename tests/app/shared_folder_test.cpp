@@ -1,0 +1,133 @@
+// The real program on a data folder it shares or cannot have: two copies started
+// at the same instant on a fresh folder, and a system that gives no usable folder.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/app/game_processes.h"
+#include "tests/app/progress_files.h"
+#include "tests/platform/test_dirs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace testing_support;
+
+// The files below `folder` that the process has open, as /proc shows them
+// (a file renamed over or removed since it was opened ends in " (deleted)").
+std::vector<std::pair<std::string, ino_t>> openFilesBelow(pid_t pid, const fs::path& folder) {
+  std::vector<std::pair<std::string, ino_t>> out;
+  std::error_code ec;
+  for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+    std::string target = fs::read_symlink(fd.path(), ec).string();
+    struct stat info {};
+    if (ec || target.rfind(folder.string(), 0) != 0 || ::stat(fd.path().c_str(), &info) != 0) continue;
+    out.emplace_back(target, info.st_ino);
+  }
+  return out;
+}
+
+std::unique_ptr<Process> startPlayer(const Home& home, int firstStage) {
+  fs::create_directories(home.docs());
+  return std::make_unique<Process>(
+      std::vector<std::string>{POBBLETON_HEADLESS_PLAYER, home.docs().string(), "1", "1", std::to_string(firstStage)},
+      gameEnvironment(home));
+}
+
+// Started, and its first frame shown: the start-up, the database's opening among it, is over.
+std::unique_ptr<Process> startShown(const Home& home, const fs::path& shown) {
+  auto env = gameEnvironment(home);
+  env["POBBLETON_PRESENTED_FILE"] = shown.string();
+  return startGameWith(env);
+}
+bool waitFor(const fs::path& file) {
+  for (int waited = 0; waited < kPatience; waited += 5) {
+    if (fs::exists(file)) return true;
+    usleep(5000);
+  }
+  return false;
+}
+
+class SharedFolderTest : public ::testing::Test {
+ protected:
+  Home freshHome() {
+    Home h{fs::path(dir.str()) / ("home" + std::to_string(++homes))};
+    fs::create_directories(h.root);
+    return h;
+  }
+  TempDir dir;
+  int homes = 0;
+};
+
+TEST_F(SharedFolderTest, TwoGamesStartedAtOnceOnAFreshFolderBothHoldTheWorkingCopy) {
+  for (int round = 0; round < 30; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    Home h = freshHome();
+    auto first = startShown(h, h.root / "first.shown"), second = startShown(h, h.root / "second.shown");
+    ASSERT_TRUE(waitFor(h.root / "first.shown") && waitFor(h.root / "second.shown")) << "they did not start";
+    struct stat working {};
+    ASSERT_EQ(::stat(h.working().c_str(), &working), 0);
+    for (Process* game : {first.get(), second.get()}) {
+      bool holdsIt = false;
+      for (const auto& [path, inode] : openFilesBelow(game->pid(), h.docs())) {
+        EXPECT_EQ(path.find("(deleted)"), std::string::npos) << "holds a file that was replaced: " << path;
+        holdsIt |= path == h.working().string() && inode == working.st_ino;
+      }
+      EXPECT_TRUE(holdsIt) << "does not hold the working copy";
+    }
+    int foundTheMarker = 0;
+    for (Process* game : {first.get(), second.get()}) {
+      game->signal(SIGTERM);
+      EXPECT_TRUE(exitedCleanly(game->wait(kPatience)));
+      for (const auto& line : game->lines()) foundTheMarker += line == "der";
+    }
+    EXPECT_EQ(foundTheMarker, 1) << "the second waited for the first's copy and found its marker";
+    if (HasFailure()) break;
+  }
+}
+
+TEST_F(SharedFolderTest, TwoPlayersStartedAtOnceOnAFreshFolderBothKeepTheirCompletions) {
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    Home h = freshHome();
+    auto colours = startPlayer(h, 11), sizes = startPlayer(h, 21);
+    EXPECT_TRUE(exitedCleanly(colours->wait(kPatience)));
+    EXPECT_TRUE(exitedCleanly(sizes->wait(kPatience)));
+    EXPECT_EQ(querySql(h.working().string(), "SELECT Level11 || Level21 FROM LevelCompleted WHERE rowid=1"), "11");
+    if (HasFailure()) break;
+  }
+}
+
+TEST_F(SharedFolderTest, NoUsableDataFolderKeepsProgressBelowHomeAndSaysWhere) {
+  const fs::path file = fs::path(dir.str()) / "a-file";
+  std::ofstream(file) << "not a folder";
+  struct Case {
+    const char* name;
+    std::string dataHome;
+  } cases[] = {{"a file", file.string()}, {"a folder nobody can write", "/proc/self/data"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path home = fs::path(dir.str()) / (std::string("home-") + std::to_string(++homes));
+    const fs::path here = fs::path(dir.str()) / (std::string("here-") + std::to_string(homes));
+    fs::create_directories(home), fs::create_directories(here);
+    auto env = gameEnvironment(Home{home});
+    env["XDG_DATA_HOME"] = c.dataHome;
+    env["HOME"] = home.string();
+    auto game = startGameWith(env, here.string());
+    const std::string folder = (home / ".local" / "share" / "Quillfern" / "Pobbleton").string() + "/";
+    ASSERT_TRUE(game->waitForLine("PROGRESS FOLDER:", kPatience));
+    EXPECT_NE(game->lines().back().find("progress is kept in " + folder), std::string::npos) << game->lines().back();
+    ASSERT_TRUE(startedUp(*game));
+    EXPECT_TRUE(fs::exists(fs::path(folder) / "PobbletonDb.sqlite"));
+    EXPECT_TRUE(fs::exists(fs::path(folder) / "AppVersion"));
+    EXPECT_TRUE(fs::is_empty(here)) << "nothing lands in the current directory";
+    game->signal(SIGTERM);
+    EXPECT_TRUE(exitedCleanly(game->wait(kPatience)));
+  }
+}
+
+}  // namespace
