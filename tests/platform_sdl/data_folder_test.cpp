@@ -29,7 +29,7 @@ TEST(DataFolder, TheSystemsOwnWhenItCanBeWrittenElseTheFirstHomeThatCan) {
   } cases[] = {
       {"system folder", system, {home}, system},
       {"none from the system", std::nullopt, {home}, belowHome},
-      {"system folder relative", "data/Pobbleton/", {home}, belowHome},
+      {"system folder relative", "relative-data/Pobbleton/", {home}, belowHome},
       {"system folder below a file", aFile + "/Pobbleton/", {home}, belowHome},
       {"system folder unwritable", "/proc/self/Pobbleton/", {home}, belowHome},
       {"homes unusable before one that is", std::nullopt, {"", "relative", aFile, "/proc/self", home}, belowHome},
@@ -49,7 +49,7 @@ TEST(DataFolder, TheSystemsOwnWhenItCanBeWrittenElseTheFirstHomeThatCan) {
     } else {
       EXPECT_NE(found.note.find("none can be written"), std::string::npos) << found.note;
     }
-    EXPECT_FALSE(fs::exists("data")) << "nothing is made in the current directory";
+    EXPECT_FALSE(fs::exists("relative-data")) << "nothing is made in the current directory";
   }
 }
 
