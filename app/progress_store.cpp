@@ -179,7 +179,10 @@ struct ProgressStore::Impl {
     patience(recentlyLocked ? 0 : kWaitMs);
   }
   int note(int rc) {
-    if (locked(rc)) lockedAt = Clock::now();
+    if (locked(rc)) {
+      lockedAt = Clock::now();
+      patience(0);
+    }
     return rc;
   }
 
@@ -235,6 +238,7 @@ struct ProgressStore::Impl {
         if (sqlite3_stricmp(name, columns()[k].c_str()) == 0) row[k] = valueOf(statement.get(), c);
     }
     lastRead = row;
+    lastReport.clear();
     return row;
   }
 
