@@ -1,9 +1,12 @@
 #include "media_info.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 #include <vector>
 
 namespace pf {
@@ -40,47 +43,126 @@ std::optional<SoundFileInfo> wavInfo(const std::vector<unsigned char>& d) {
   return std::nullopt;
 }
 
-// Its playing time, and whether its last frame runs past the end of the file.
-std::optional<SoundFileInfo> mp3Info(const std::vector<unsigned char>& d) {
-  std::size_t pos = 0;
-  if (d.size() > 10 && !std::memcmp(d.data(), "ID3", 3))
-    pos = 10 + ((d[6] & 0x7f) << 21 | (d[7] & 0x7f) << 14 | (d[8] & 0x7f) << 7 | (d[9] & 0x7f));
+// One layer III frame header.
+struct Mp3Frame {
+  int samples = 0;  // per channel
+  int rate = 0;
+  std::size_t length = 0;  // in bytes, the header's four included
+  bool mono = false, mpeg1 = false;
+};
+
+std::optional<Mp3Frame> mp3FrameAt(const unsigned char* h) {
   static const int kBitrates[2][16] = {
       {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0},  // MPEG-1 layer III
       {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0}};     // MPEG-2/2.5 layer III
   static const int kRates[3] = {44100, 48000, 32000};
+  if (h[0] != 0xff || (h[1] & 0xe0) != 0xe0) return std::nullopt;
+  int version = (h[1] >> 3) & 3;  // 3 = MPEG-1, 2 = MPEG-2, 0 = MPEG-2.5
+  int layer = (h[1] >> 1) & 3;    // 1 = layer III
+  int bitrateIndex = h[2] >> 4, rateIndex = (h[2] >> 2) & 3, padding = (h[2] >> 1) & 1;
+  if (version == 1 || layer != 1 || bitrateIndex == 0 || bitrateIndex == 15 || rateIndex == 3) return std::nullopt;
+  Mp3Frame f;
+  f.mpeg1 = version == 3;
+  f.mono = (h[3] >> 6) == 3;
+  f.rate = kRates[rateIndex] >> (f.mpeg1 ? 0 : version == 2 ? 1 : 2);
+  f.samples = f.mpeg1 ? 1152 : 576;
+  int bitrate = kBitrates[f.mpeg1 ? 0 : 1][bitrateIndex] * 1000;
+  f.length = std::size_t(f.samples / 8 * bitrate / f.rate + padding);
+  if (f.length < 4) return std::nullopt;
+  return f;
+}
+
+// What the encoder's information frame at the start says of the sound after it.
+// That frame holds no sound itself.
+struct Mp3InfoFrame {
+  std::int64_t frames = 0;             // sound frames written, 0 if not said
+  std::int64_t delay = 0, padding = 0;  // samples the encoder added before and after the sound
+};
+
+// The decoder's own delay, which the encoder's delay leaves out and which a
+// decoder honouring the information frame drops from the start as well.
+constexpr std::int64_t kDecoderDelay = 529;
+
+// Xing or Info read as the mixer's decoder reads it: after side information of
+// zeros, then the fields its flags announce, then the encoder's 24 bytes with the
+// delay and padding as two 12-bit numbers, whichever encoder wrote them. A VBRI
+// frame is no sound either, though the decoder on the desktop plays it as one
+// frame of silence.
+std::optional<Mp3InfoFrame> mp3InfoFrame(const unsigned char* frame, const Mp3Frame& f) {
+  const unsigned char* data = frame + 4;
+  std::size_t size = f.length - 4;
+  auto holds = [&](std::size_t at, std::size_t bytes) { return at + bytes <= size; };
+  if (holds(32, 4) && !std::memcmp(data + 32, "VBRI", 4)) return Mp3InfoFrame{};
+  std::size_t at = f.mono ? (f.mpeg1 ? 17 : 9) : (f.mpeg1 ? 32 : 17);
+  if (!holds(at, 8)) return std::nullopt;
+  for (std::size_t i = 2; i < at; ++i)
+    if (data[i] != 0) return std::nullopt;
+  if (std::memcmp(data + at, "Xing", 4) && std::memcmp(data + at, "Info", 4)) return std::nullopt;
+  Mp3InfoFrame info;
+  std::uint32_t flags = be32(data + at + 4);
+  at += 8;
+  if (flags & 1) {
+    if (!holds(at, 4)) return info;
+    info.frames = be32(data + at);
+    at += 4;
+  }
+  // Then the byte count, the seek table and the quality, where present.
+  for (auto [flag, bytes] : {std::pair{2u, 4u}, std::pair{4u, 100u}, std::pair{8u, 4u}}) {
+    if (!(flags & flag)) continue;
+    if (!holds(at, bytes)) return info;
+    at += bytes;
+  }
+  if (!holds(at, 24) || data[at] == 0) return info;
+  const unsigned char* fields = data + at + 21;
+  info.delay = fields[0] << 4 | fields[1] >> 4;
+  info.padding = (fields[1] & 0x0f) << 8 | fields[2];
+  return info;
+}
+
+// Its playing time as a decoder that honours the information frame plays it:
+// whole frames only, the information frame not among them and, where it counts
+// the frames, the delays taken off. Truncated when a frame that follows the one
+// before runs past the end, or when fewer frames are whole than it counts.
+std::optional<SoundFileInfo> mp3Info(const std::vector<unsigned char>& d) {
+  std::size_t pos = 0;
+  if (d.size() > 10 && !std::memcmp(d.data(), "ID3", 3))
+    pos = 10 + ((d[6] & 0x7f) << 21 | (d[7] & 0x7f) << 14 | (d[8] & 0x7f) << 7 | (d[9] & 0x7f));
+  std::optional<Mp3Frame> first;
+  std::optional<Mp3InfoFrame> info;
   double seconds = 0;
-  int frames = 0;
+  std::int64_t whole = 0;      // whole sound frames
   std::size_t expected = pos;  // where the next frame would begin
   bool cut = false;
   while (pos + 4 <= d.size()) {
-    const unsigned char* h = &d[pos];
-    if (h[0] != 0xff || (h[1] & 0xe0) != 0xe0) {
+    auto f = mp3FrameAt(&d[pos]);
+    if (!f) {
       ++pos;
       continue;
     }
-    int version = (h[1] >> 3) & 3;  // 3 = MPEG-1, 2 = MPEG-2, 0 = MPEG-2.5
-    int layer = (h[1] >> 1) & 3;    // 1 = layer III
-    int bitrateIndex = h[2] >> 4, rateIndex = (h[2] >> 2) & 3, padding = (h[2] >> 1) & 1;
-    if (version == 1 || layer != 1 || bitrateIndex == 0 || bitrateIndex == 15 || rateIndex == 3) {
-      ++pos;
-      continue;
+    bool opening = !first, follows = opening || pos == expected;
+    if (opening) first = f;
+    if (pos + f->length > d.size()) {
+      cut = follows;  // a decoder plays nothing of a frame it cannot read whole
+      break;
     }
-    bool mpeg1 = version == 3;
-    int rate = kRates[rateIndex] >> (mpeg1 ? 0 : version == 2 ? 1 : 2);
-    int bitrate = kBitrates[mpeg1 ? 0 : 1][bitrateIndex] * 1000;
-    int samples = mpeg1 ? 1152 : 576;
-    std::size_t length = std::size_t(samples / 8 * bitrate / rate + padding);
-    if (length < 4) break;
-    // A frame that follows the one before and runs past the end: the file was cut.
-    cut = pos + length > d.size() && (frames == 0 || pos == expected);
-    seconds += double(samples) / rate;
-    ++frames;
-    pos += length;
+    if (!opening || !(info = mp3InfoFrame(&d[pos], *f))) {
+      seconds += double(f->samples) / f->rate;
+      ++whole;
+    }
+    pos += f->length;
     expected = pos;
   }
-  if (frames == 0) return std::nullopt;
-  return SoundFileInfo{long(seconds * 1000 + 0.5), cut};
+  if (!first) return std::nullopt;
+  if (info && info->frames > 0) {
+    // Samples are cut only within the frames counted; frames beyond them play whole.
+    std::int64_t counted = std::min<std::int64_t>(whole, info->frames) * first->samples;
+    std::int64_t start = info->delay + kDecoderDelay;
+    std::int64_t end = std::min(counted, info->frames * first->samples - info->padding + kDecoderDelay);
+    std::int64_t kept = std::max<std::int64_t>(0, end - start);
+    seconds -= double(counted - kept) / first->rate;
+    cut = cut || whole < info->frames;
+  }
+  return SoundFileInfo{std::lround(std::max(0.0, seconds) * 1000), cut};
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // What the backends need of real asset files without decoding them: the pixel
-// size of a PNG, the playing time of a WAV or MP3, and whether a sound file was
-// cut short.
+// size of a PNG, the playing time of a WAV or MP3 as the mixer's decoder plays
+// it, and whether a sound file was cut short.
 #include <cstddef>
 #include <optional>
 #include <string>

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
+#include "mp3_fixtures.h"
 #include "test_dirs.h"
 
 namespace {
@@ -26,5 +28,20 @@ TEST(MediaInfo, ShippedSoundsAndImagesAreReadable) {
   ASSERT_TRUE(piece);
   EXPECT_GT(piece->width, 0);
 }
+
+using testing_support::mp3::Mp3Case;
+
+class Mp3Length : public ::testing::TestWithParam<Mp3Case> {};
+
+TEST_P(Mp3Length, IsWhatADecoderPlays) {
+  const Mp3Case& c = GetParam();
+  auto info = pf::soundFileInfoOf({c.file.begin(), c.file.end()});
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->lengthMs, std::lround(c.playedSamples * 1000.0 / c.rate));
+  EXPECT_EQ(info->truncated, c.truncated);
+}
+
+INSTANTIATE_TEST_SUITE_P(HandMade, Mp3Length, ::testing::ValuesIn(testing_support::mp3::mp3Cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

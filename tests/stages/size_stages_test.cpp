@@ -63,12 +63,13 @@ TEST_P(SizeWorldTest, EveryItemShowsTheShapeInThePlayColourAtItsSizesWidthAndId)
   EXPECT_EQ(seen, 1);
 }
 
-// The child waits for each voice before the next match; the last match's chime
-// outlasts the stage, so its voice never comes.
+// The child waits for each voice before the next match. The last match's chime
+// ends as the stage completes, 600 ms after the match, and the completion comes
+// first: that voice never comes.
 TEST_P(SizeWorldTest, EachMatchSpeaksItsSizeOnChannelSixOnceTheChimeHasEndedWhileTheStageIsShown) {
   open();
   const long chime = r.rig.audio.lengthOf("sound/bubblepop.mp3");
-  ASSERT_GT(chime, 600);
+  ASSERT_GE(chime, 600) << "the chime lasts until the completion";
   std::vector<std::pair<pf::Ms, std::string>> expected;
   ASSERT_TRUE(playWithWrongDrops({.matched =
                                       [&](int i) {
