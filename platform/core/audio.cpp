@@ -6,6 +6,7 @@ namespace pf {
 
 Audio::Audio(AudioBackend& backend, Scheduler& scheduler, Console& console)
     : backend_(backend), scheduler_(scheduler), console_(console) {
+  backend_.attach(scheduler_);
   backend_.setFinishedHandler([this](int channel) {
     if (valid(channel) && channels_[channel].playing) finish(channel, true);
   });

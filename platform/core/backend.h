@@ -9,6 +9,8 @@
 
 namespace pf {
 
+class Scheduler;
+
 // Sizes of assets, needed when objects are made (before anything is drawn).
 class ResourceInfo {
  public:
@@ -45,6 +47,8 @@ class AudioBackend {
   virtual void setVolume(int channel, float volume) = 0;
   // Called with the channel whose sound came to its natural end.
   virtual void setFinishedHandler(std::function<void(int channel)>) = 0;
+  // The game's clock, given before any play: a sound's end is timed on it.
+  virtual void attach(Scheduler&) {}
 };
 
 struct DeviceInfo {

@@ -106,7 +106,6 @@ Rig::Rig(std::string resourceDir, std::string documentsDir, std::uint64_t seed)
     : resources(resourceDir), audio(resourceDir) {
   platform = std::make_unique<Platform>(Backends{resources, audio, system, resourceDir, documentsDir}, seed);
   platform->console.setEcho(false);
-  audio.attach(platform->scheduler);
 }
 
 void Rig::drag(Point from, Point to, int steps) {

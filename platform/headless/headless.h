@@ -35,7 +35,7 @@ struct SoundEvent {
 class Audio : public AudioBackend {
  public:
   explicit Audio(std::string resourceDir) : dir_(std::move(resourceDir)) {}
-  void attach(Scheduler& scheduler) { scheduler_ = &scheduler; }
+  void attach(Scheduler& scheduler) override { scheduler_ = &scheduler; }
 
   std::optional<SampleId> load(const std::string& path) override;
   void release(SampleId) override;

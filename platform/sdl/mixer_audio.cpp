@@ -56,6 +56,15 @@ std::vector<unsigned char> readWhole(const std::string& full) {
   return bytes;
 }
 
+// How long the mixer plays a decoded sound, in whole milliseconds.
+Ms playingTime(const Mix_Chunk& chunk) {
+  int rate = 0, channels = 0;
+  Uint16 format = 0;
+  if (Mix_QuerySpec(&rate, &format, &channels) == 0 || rate <= 0 || channels <= 0) return 0;
+  double frames = double(chunk.alen) / (channels * (SDL_AUDIO_BITSIZE(format) / 8));
+  return Ms(std::lround(frames * 1000 / rate));
+}
+
 }  // namespace
 
 MixerAudio::MixerAudio(std::string resourceDir) : dir_(std::move(resourceDir)) {}
@@ -126,7 +135,10 @@ void MixerAudio::work() {
         d.error = "the file is empty or cannot be read";
       } else {
         d.chunk.reset(Mix_LoadWAV_RW(SDL_RWFromConstMem(file.data(), int(file.size())), 1));
-        if (!d.chunk) d.error = Mix_GetError();
+        if (d.chunk)
+          d.lengthMs = playingTime(*d.chunk);
+        else
+          d.error = Mix_GetError();
       }
       // The decoders play what a cut file holds without a word; the header tells.
       auto info = soundFileInfoOf(file);
@@ -173,6 +185,7 @@ void MixerAudio::takeResults() {
     s.ready = true;
     if (!*open_) continue;
     s.chunk = std::move(d.chunk);
+    s.lengthMs = d.lengthMs;
     if (!s.chunk) {
       s.failed = true;
       if (console_) console_->print("Cannot decode sound " + path + ": " + d.error);
@@ -196,7 +209,7 @@ void MixerAudio::startWaiting() {
       postFinished(channel);
       continue;
     }
-    if (w.paused && *open_) Mix_Pause(channel);
+    if (w.paused) pause(channel);
   }
 }
 
@@ -246,9 +259,36 @@ void MixerAudio::deliver(const SDL_UserEvent& event) {
   if (!valid(channel)) return;
   auto serial = unsigned(reinterpret_cast<std::uintptr_t>(event.data1));
   if (serial != hookState().serial[channel].load()) return;  // from a play since replaced or stopped
+  onChannel_.erase(channel);  // the mixer holds it no more
+  auto ending = endings_.find(channel);
+  if (ending != endings_.end() && !ending->second.passed) {
+    ending->second.mixerDone = true;
+    return;
+  }
+  end(channel);
+}
+
+void MixerAudio::lengthPassed(int channel, unsigned serial) {
+  auto ending = endings_.find(channel);
+  if (ending == endings_.end() || serial != hookState().serial[channel].load()) return;
+  ending->second.passed = true;
+  if (ending->second.mixerDone) end(channel);
+}
+
+void MixerAudio::end(int channel) {
+  endings_.erase(channel);
   hookState().serial[channel]++;  // one completion per play
   onChannel_.erase(channel);
   if (finished_) finished_(channel);
+}
+
+void MixerAudio::pauseEnding(int channel, bool pause) {
+  auto ending = endings_.find(channel);
+  if (ending == endings_.end() || !scheduler_) return;
+  if (pause)
+    scheduler_->pause(ending->second.lengthPassed);
+  else
+    scheduler_->resume(ending->second.lengthPassed);
 }
 
 MixerAudio::Sound* MixerAudio::soundOf(SampleId id) {
@@ -297,6 +337,10 @@ void MixerAudio::halt(int channel) {
   // which SDL_mixer keeps for the whole of an MP3's decode on the worker.
   bool mixing = onChannel_.count(channel) && !waiting_.count(channel) && open_.value_or(false);
   waiting_.erase(channel);
+  if (auto ending = endings_.find(channel); ending != endings_.end()) {
+    if (scheduler_) scheduler_->cancel(ending->second.lengthPassed);
+    endings_.erase(ending);
+  }
   s.halting[channel] = true;
   if (mixing) Mix_HaltChannel(channel);
   s.halting[channel] = false;
@@ -313,6 +357,12 @@ bool MixerAudio::start(int channel, Sound& sound, int loops) {
     if (console_) console_->print(std::string("Cannot play sound: ") + Mix_GetError());
     onChannel_.erase(channel);
     return false;
+  }
+  if (loops >= 0 && scheduler_) {
+    unsigned serial = hookState().serial[channel].load();
+    endings_[channel].lengthPassed = scheduler_->timer(
+        sound.lengthMs * (loops + 1), [this, channel, serial](int) { lengthPassed(channel, serial); }, 1,
+        Owner::System);
   }
   return true;
 }
@@ -336,18 +386,22 @@ void MixerAudio::stop(int channel) {
 
 void MixerAudio::pause(int channel) {
   if (!valid(channel)) return;
-  if (auto w = waiting_.find(channel); w != waiting_.end())
+  if (auto w = waiting_.find(channel); w != waiting_.end()) {
     w->second.paused = true;
-  else if (open_.value_or(false))
+  } else if (open_.value_or(false)) {
     Mix_Pause(channel);
+    pauseEnding(channel, true);
+  }
 }
 
 void MixerAudio::resume(int channel) {
   if (!valid(channel)) return;
-  if (auto w = waiting_.find(channel); w != waiting_.end())
+  if (auto w = waiting_.find(channel); w != waiting_.end()) {
     w->second.paused = false;
-  else if (open_.value_or(false))
+  } else if (open_.value_or(false)) {
     Mix_Resume(channel);
+    pauseEnding(channel, false);
+  }
 }
 
 void MixerAudio::setVolume(int channel, float volume) {

@@ -6,6 +6,9 @@
 // loaded, so start-up never waits for them; each path is decoded once and shared
 // by every load of it. A play asked for before its sound is ready starts the
 // moment it is (a paused or stopped one as it was left).
+// The mixer works ahead of the speaker and calls its hook early, so the game
+// hears of a sound's end only once its length has also passed on the game's
+// clock since it started, as the headless backend times it.
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -17,6 +20,7 @@
 
 #include "platform/core/backend.h"
 #include "platform/core/console.h"
+#include "platform/core/scheduler.h"
 #include "sdl_ptr.h"
 
 namespace pf::sdl {
@@ -49,10 +53,12 @@ class MixerAudio : public AudioBackend {
   void resume(int channel) override;
   void setVolume(int channel, float volume) override;
   void setFinishedHandler(std::function<void(int)> handler) override { finished_ = std::move(handler); }
+  void attach(Scheduler& scheduler) override { scheduler_ = &scheduler; }
 
  private:
   struct Sound {  // one per path
     ChunkPtr chunk;  // null in silent mode
+    Ms lengthMs = 0;  // of one playing
     int users = 0;
     bool ready = false, failed = false;
   };
@@ -62,8 +68,13 @@ class MixerAudio : public AudioBackend {
   };
   struct Decoded {
     ChunkPtr chunk;
+    Ms lengthMs = 0;
     std::string error;
     bool truncated = false;  // decoded, but the file was cut short
+  };
+  struct Ending {  // of a play the mixer is mixing, until the game is told
+    TimerHandle lengthPassed;
+    bool passed = false, mixerDone = false;
   };
   static bool valid(int channel) { return channel >= 1 && channel <= 7; }
   void work();
@@ -74,12 +85,16 @@ class MixerAudio : public AudioBackend {
   Sound* soundOf(SampleId id);
   void halt(int channel);
   void postFinished(int channel);
+  void lengthPassed(int channel, unsigned serial);
+  void end(int channel);
+  void pauseEnding(int channel, bool pause);
   void postLoaded();
 
   std::string dir_;
   Console* console_ = nullptr;
   Uint32 eventType_ = 0;
   std::function<void(int)> finished_;
+  Scheduler* scheduler_ = nullptr;
   // Game thread only.
   std::optional<bool> open_;  // unknown until the worker has tried the device
   std::map<std::string, Sound> sounds_;
@@ -87,6 +102,7 @@ class MixerAudio : public AudioBackend {
   std::map<int, SampleId> onChannel_;
   std::map<int, Waiting> waiting_;
   std::map<int, float> volumes_;
+  std::map<int, Ending> endings_;
   SampleId nextId_ = 1;
   // Shared with the worker, under mutex_.
   mutable std::mutex mutex_;
