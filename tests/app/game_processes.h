@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/app/processes.h"
+#include "tests/platform/test_dirs.h"
 
 namespace testing_support {
 
@@ -21,6 +22,23 @@ struct Home {
   std::filesystem::path working() const { return docs() / "PobbletonDb.sqlite"; }
   std::filesystem::path marker() const { return docs() / "AppVersion"; }
   std::filesystem::path journal() const { return docs() / "PobbletonDb.sqlite-journal"; }
+};
+
+// Fresh user data directories below the test's own folder, one per call.
+class Homes {
+ public:
+  Home fresh() {
+    Home h{std::filesystem::path(dir_.str()) / ("home" + std::to_string(++count_))};
+    std::filesystem::create_directories(h.root);
+    return h;
+  }
+  int count() const { return count_; }
+  // A path in the test's folder, beside the homes.
+  std::string file(const std::string& name) const { return dir_.file(name); }
+
+ private:
+  TempDir dir_;
+  int count_ = 0;
 };
 
 inline std::map<std::string, std::string> gameEnvironment(const Home& home) {

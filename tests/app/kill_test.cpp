@@ -83,12 +83,6 @@ std::vector<std::string> readLines(const std::string& path) {
 
 class KillTest : public ::testing::Test {
  protected:
-  Home freshHome() {
-    Home h{fs::path(dir.str()) / ("home" + std::to_string(++homes))};
-    fs::create_directories(h.root);
-    return h;
-  }
-
   // Right after a kill: a marker means the copy it marks is whole.
   void checkMarkerAgrees(const Home& h) {
     if (!fs::exists(h.marker())) return;
@@ -155,15 +149,14 @@ class KillTest : public ::testing::Test {
   // The file changes a run makes, one line each ("call path").
   std::vector<std::string> changesOf(const std::function<std::unique_ptr<Process>(const Home&, const Kill&)>& start,
                                      const std::function<void(Process&)>& finish) {
-    Home h = freshHome();
-    std::string log = dir.file("changes" + std::to_string(homes) + ".txt");
+    Home h = homes.fresh();
+    std::string log = homes.file("changes" + std::to_string(homes.count()) + ".txt");
     auto run = start(h, Kill{0, log});
     finish(*run);
     return readLines(log);
   }
 
-  testing_support::TempDir dir;
-  int homes = 0;
+  Homes homes;
 };
 
 TEST_F(KillTest, FirstStartKilledBeforeEachStepOfItsTemplateCopy) {
@@ -178,7 +171,7 @@ TEST_F(KillTest, FirstStartKilledBeforeEachStepOfItsTemplateCopy) {
   ASSERT_GE(changes.size(), 4u) << "the copy, its rename and the marker:" << steps.str();
   for (long k = 1; k <= long(changes.size()); ++k) {
     SCOPED_TRACE("killed before " + changes[std::size_t(k - 1)]);
-    Home h = freshHome();
+    Home h = homes.fresh();
     EXPECT_TRUE(killedBySigkill(startGame(h, Kill{k, ""})->wait(kPatience)));
     checkMarkerAgrees(h);
     restart(h);
@@ -192,7 +185,7 @@ TEST_F(KillTest, CompletionWritesKilledBeforeEachStep) {
   int journals = 0;
   for (long k = 1; k <= long(changes.size()); ++k) {
     SCOPED_TRACE("killed before " + changes[std::size_t(k - 1)]);
-    Home h = freshHome();
+    Home h = homes.fresh();
     auto player = startPlayer(h, 2, 1, Kill{k, ""});
     EXPECT_TRUE(killedBySigkill(player->wait(kPatience)));
     std::set<int> done = reported(*player);
@@ -207,13 +200,13 @@ TEST_F(KillTest, CompletionWritesKilledBeforeEachStep) {
 
 TEST_F(KillTest, RandomMomentsOfPlayNeverLoseACompletion) {
   // How long the player takes for three stages, from its start: the range the kills fall in.
-  Home scratch = freshHome();
+  Home scratch = homes.fresh();
   auto clock = std::chrono::steady_clock::now();
   EXPECT_TRUE(exitedCleanly(startPlayer(scratch, 3, 1)->wait(kPatience)));
   auto span = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - clock).count();
 
   std::mt19937 random(12);
-  Home h = freshHome();
+  Home h = homes.fresh();
   std::set<int> completed;
   for (int round = 0; round < 12; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));

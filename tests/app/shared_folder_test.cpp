@@ -54,19 +54,13 @@ bool waitFor(const fs::path& file) {
 
 class SharedFolderTest : public ::testing::Test {
  protected:
-  Home freshHome() {
-    Home h{fs::path(dir.str()) / ("home" + std::to_string(++homes))};
-    fs::create_directories(h.root);
-    return h;
-  }
-  TempDir dir;
-  int homes = 0;
+  Homes homes;
 };
 
 TEST_F(SharedFolderTest, TwoGamesStartedAtOnceOnAFreshFolderBothHoldTheWorkingCopy) {
   for (int round = 0; round < 30; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    Home h = freshHome();
+    Home h = homes.fresh();
     auto first = startShown(h, h.root / "first.shown"), second = startShown(h, h.root / "second.shown");
     ASSERT_TRUE(waitFor(h.root / "first.shown") && waitFor(h.root / "second.shown")) << "they did not start";
     struct stat working {};
@@ -93,7 +87,7 @@ TEST_F(SharedFolderTest, TwoGamesStartedAtOnceOnAFreshFolderBothHoldTheWorkingCo
 TEST_F(SharedFolderTest, TwoPlayersStartedAtOnceOnAFreshFolderBothKeepTheirCompletions) {
   for (int round = 0; round < 10; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    Home h = freshHome();
+    Home h = homes.fresh();
     auto colours = startPlayer(h, 11), sizes = startPlayer(h, 21);
     EXPECT_TRUE(exitedCleanly(colours->wait(kPatience)));
     EXPECT_TRUE(exitedCleanly(sizes->wait(kPatience)));
@@ -103,7 +97,7 @@ TEST_F(SharedFolderTest, TwoPlayersStartedAtOnceOnAFreshFolderBothKeepTheirCompl
 }
 
 TEST_F(SharedFolderTest, NoUsableDataFolderKeepsProgressBelowHomeAndSaysWhere) {
-  const fs::path file = fs::path(dir.str()) / "a-file";
+  const fs::path file = homes.file("a-file");
   std::ofstream(file) << "not a folder";
   struct Case {
     const char* name;
@@ -111,9 +105,8 @@ TEST_F(SharedFolderTest, NoUsableDataFolderKeepsProgressBelowHomeAndSaysWhere) {
   } cases[] = {{"a file", file.string()}, {"a folder nobody can write", "/proc/self/data"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const fs::path home = fs::path(dir.str()) / (std::string("home-") + std::to_string(++homes));
-    const fs::path here = fs::path(dir.str()) / (std::string("here-") + std::to_string(homes));
-    fs::create_directories(home), fs::create_directories(here);
+    const fs::path home = homes.fresh().root, here = home / "here";
+    fs::create_directories(here);
     auto env = gameEnvironment(Home{home});
     env["XDG_DATA_HOME"] = c.dataHome;
     env["HOME"] = home.string();
