@@ -41,6 +41,13 @@ struct ConnectionDeleter {
 };
 using Connection = std::unique_ptr<sqlite3, ConnectionDeleter>;
 
+// The statement, with `rc` saying how its preparation went (null when it failed).
+Statement prepared(sqlite3* db, const std::string& sql, int& rc) {
+  sqlite3_stmt* raw = nullptr;
+  rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &raw, nullptr);
+  return Statement(raw);
+}
+
 bool locked(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
 
 ProgressValue valueOf(sqlite3_stmt* row, int column) {
@@ -107,9 +114,8 @@ Verdict verdictOf(sqlite3* db) {
     bool damage = primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_ERROR;
     return Verdict{damage ? Health::Damaged : Health::Unknown, sqlite3_errmsg(db)};
   };
-  sqlite3_stmt* raw = nullptr;
-  int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &raw, nullptr);
-  Statement check(raw);
+  int rc = SQLITE_OK;
+  Statement check = prepared(db, "PRAGMA quick_check", rc);
   if (rc != SQLITE_OK) return failed(rc);
   rc = sqlite3_step(check.get());
   if (rc != SQLITE_ROW) return failed(rc);
@@ -118,9 +124,7 @@ Verdict verdictOf(sqlite3* db) {
   if (result != "ok") return {Health::Damaged, result};
   check.reset();
 
-  raw = nullptr;
-  rc = sqlite3_prepare_v2(db, kSelect, -1, &raw, nullptr);
-  Statement select(raw);
+  Statement select = prepared(db, kSelect, rc);
   if (rc != SQLITE_OK) return failed(rc);  // "no such table": a database of something else
   rc = sqlite3_step(select.get());
   if (rc == SQLITE_DONE) return {Health::Damaged, "LevelCompleted has no row 1"};
@@ -191,10 +195,9 @@ struct ProgressStore::Impl {
     if (!db) return SQLITE_CANTOPEN;
     // The column name comes only from the fixed list; the value is bound.
     std::string sql = "UPDATE LevelCompleted SET " + columns()[column] + "=?1 WHERE rowid=1;";
-    sqlite3_stmt* raw = nullptr;
-    int rc = note(sqlite3_prepare_v2(db.get(), sql.c_str(), -1, &raw, nullptr));
-    Statement update(raw);
-    if (rc != SQLITE_OK) return rc;
+    int rc = SQLITE_OK;
+    Statement update = prepared(db.get(), sql, rc);
+    if (note(rc) != SQLITE_OK) return rc;
     sqlite3_bind_text(update.get(), 1, "1", -1, SQLITE_STATIC);
     rc = note(sqlite3_step(update.get()));
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
@@ -217,10 +220,9 @@ struct ProgressStore::Impl {
   // The row as the file holds it, or as last read when the file cannot be read now.
   ProgressRow select() {
     if (!db) return lastRead;
-    sqlite3_stmt* raw = nullptr;
-    int rc = note(sqlite3_prepare_v2(db.get(), kSelect, -1, &raw, nullptr));
-    Statement statement(raw);
-    if (rc != SQLITE_OK) {
+    int rc = SQLITE_OK;
+    Statement statement = prepared(db.get(), kSelect, rc);
+    if (note(rc) != SQLITE_OK) {
       report("cannot read LevelCompleted");
       return lastRead;
     }
@@ -356,10 +358,7 @@ void ProgressStore::markCompleted(const std::string& levelCode) {
   const std::size_t column = std::size_t(*stage - 11);
   impl_->patience();
   impl_->writeKept();
-  if (impl_->write(column) == SQLITE_OK) {
-    impl_->kept.erase(std::remove(impl_->kept.begin(), impl_->kept.end(), column), impl_->kept.end());
-    return;
-  }
+  if (!impl_->isKept(column) && impl_->write(column) == SQLITE_OK) return;
   // The child did complete it: the running game keeps it until the file takes it.
   impl_->report("cannot update " + columns()[column] + ", kept until it can be written");
   if (!impl_->isKept(column)) impl_->kept.push_back(column);

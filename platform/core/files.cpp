@@ -81,13 +81,4 @@ FileLock::~FileLock() {
   if (descriptor_ >= 0) ::close(descriptor_);  // closing lets go of the lock
 }
 
-FileLock& FileLock::operator=(FileLock&& other) noexcept {
-  if (this != &other) {
-    FileLock gone(std::move(*this));
-    descriptor_ = other.descriptor_;
-    other.descriptor_ = -1;
-  }
-  return *this;
-}
-
 }  // namespace pf

@@ -12,7 +12,7 @@ class FileLock {
   FileLock() = default;
   explicit FileLock(int descriptor) : descriptor_(descriptor) {}
   FileLock(FileLock&& other) noexcept : descriptor_(other.descriptor_) { other.descriptor_ = -1; }
-  FileLock& operator=(FileLock&& other) noexcept;
+  FileLock& operator=(FileLock&&) = delete;
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
   ~FileLock();
