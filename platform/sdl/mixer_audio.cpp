@@ -278,7 +278,6 @@ void MixerAudio::lengthPassed(int channel, unsigned serial) {
 void MixerAudio::end(int channel) {
   endings_.erase(channel);
   hookState().serial[channel]++;  // one completion per play
-  onChannel_.erase(channel);
   if (finished_) finished_(channel);
 }
 
