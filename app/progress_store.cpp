@@ -357,8 +357,9 @@ void ProgressStore::markCompleted(const std::string& levelCode) {
   }
   const std::size_t column = std::size_t(*stage - 11);
   impl_->patience();
-  impl_->writeKept();
-  if (!impl_->isKept(column) && impl_->write(column) == SQLITE_OK) return;
+  const bool keptBefore = impl_->isKept(column);
+  impl_->writeKept();  // this one among them, if it was kept
+  if (keptBefore ? !impl_->isKept(column) : impl_->write(column) == SQLITE_OK) return;
   // The child did complete it: the running game keeps it until the file takes it.
   impl_->report("cannot update " + columns()[column] + ", kept until it can be written");
   if (!impl_->isKept(column)) impl_->kept.push_back(column);
