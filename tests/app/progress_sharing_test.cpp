@@ -8,7 +8,7 @@
 
 #include "app/progress_store.h"
 #include "platform/headless/headless.h"
-#include "tests/app/progress_files.h"
+#include "tests/app/store_starts.h"
 #include "tests/platform/test_dirs.h"
 
 namespace {
@@ -24,26 +24,11 @@ struct Hold {
 void PrintTo(const Hold& h, std::ostream* os) { *os << h.name; }
 const Hold kHolds[] = {{"reader", "BEGIN; SELECT * FROM LevelCompleted;"}, {"writer", "BEGIN EXCLUSIVE;"}};
 
-class ProgressSharingTest : public ::testing::TestWithParam<Hold> {
+class ProgressSharingTest : public StoreStarts, public ::testing::WithParamInterface<Hold> {
  protected:
-  ProgressSharingTest() { writeProgressDatabase(resources.file("data/PobbletonDb.sqlite")); }
-
-  std::string working() const { return documents.file("PobbletonDb.sqlite"); }
-  std::unique_ptr<ProgressStore> start() {
-    rig = std::make_unique<pf::headless::Rig>(resources.str(), documents.str());
-    return ProgressStore::prepareAndOpen(rig->p());
-  }
   std::string column(const std::string& name) {
     return querySql(working(), "SELECT " + name + " FROM LevelCompleted WHERE rowid=1");
   }
-  bool saidLine(const std::string& prefix) const {
-    for (const auto& l : rig->p().console.lines())
-      if (l.rfind(prefix, 0) == 0) return true;
-    return false;
-  }
-
-  TempDir resources, documents;
-  std::unique_ptr<pf::headless::Rig> rig;
 };
 
 TEST_P(ProgressSharingTest, ACompletionWhileAnotherProgramHoldsTheFileIsKeptAndWrittenOnceItLetsGo) {
@@ -64,7 +49,7 @@ TEST_P(ProgressSharingTest, ACompletionWhileAnotherProgramHoldsTheFileIsKeptAndW
   db->readRow();  // the next menu showing
   EXPECT_EQ(column("Level11"), "1");
   EXPECT_EQ(column("Level12"), "1");
-  EXPECT_TRUE(saidLine("PROGRESS DATABASE: Level11 written"));
+  EXPECT_TRUE(anyLineStartsWith("PROGRESS DATABASE: Level11 written"));
 }
 
 TEST_P(ProgressSharingTest, AKeptCompletionIsWrittenAtTheNextCompletionOrAtTheEnd) {

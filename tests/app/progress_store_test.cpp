@@ -6,7 +6,7 @@
 
 #include "app/progress_store.h"
 #include "platform/headless/headless.h"
-#include "tests/app/progress_files.h"
+#include "tests/app/store_starts.h"
 #include "tests/platform/test_dirs.h"
 
 namespace {
@@ -19,29 +19,7 @@ const char* kPresent = "DATABASE PRESENT: COPY IS NOT NECESSARY";
 const char* kCopying = "DATABASE NOT PRESENT: WAIT: COPYING";
 const char* kCopyDone = "DATABASE COPY DONE.";
 
-class ProgressStoreTest : public ::testing::Test {
- protected:
-  ProgressStoreTest() { writeProgressDatabase(templatePath()); }
-
-  std::string templatePath() const { return resources.file("data/PobbletonDb.sqlite"); }
-  std::string working() const { return documents.file("PobbletonDb.sqlite"); }
-  std::string marker() const { return documents.file("AppVersion"); }
-
-  // One start of the app: a fresh platform on the same directories.
-  std::unique_ptr<ProgressStore> start() {
-    rig = std::make_unique<pf::headless::Rig>(resources.str(), documents.str());
-    return ProgressStore::prepareAndOpen(rig->p());
-  }
-  const std::vector<std::string>& lines() const { return rig->p().console.lines(); }
-  bool anyLineStartsWith(const std::string& prefix) const {
-    for (const auto& l : lines())
-      if (l.rfind(prefix, 0) == 0) return true;
-    return false;
-  }
-
-  TempDir resources, documents;
-  std::unique_ptr<pf::headless::Rig> rig;
-};
+using ProgressStoreTest = StoreStarts;
 
 TEST_F(ProgressStoreTest, FirstStartCopiesTheTemplateAndWritesTheMarker) {
   auto db = start();
