@@ -18,5 +18,7 @@ DataFolder dataFolderAmong(const std::optional<std::string>& systemFolder, const
 
 // From SDL_GetPrefPath, $HOME and the home the user database gives.
 DataFolder desktopDataFolder();
+// The same with the user database's home given.
+DataFolder desktopDataFolder(const std::string& userDatabaseHome);
 
 }  // namespace pf::sdl

@@ -2,6 +2,9 @@
 // missing or cannot be written: below the user's home, or nowhere, and it says so.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -51,6 +54,75 @@ TEST(DataFolder, TheSystemsOwnWhenItCanBeWrittenElseTheFirstHomeThatCan) {
     }
     EXPECT_FALSE(fs::exists("relative-data")) << "nothing is made in the current directory";
   }
+}
+
+// One environment variable set to a value, or unset, for the rest of a scope.
+class EnvironmentValue {
+ public:
+  EnvironmentValue(const char* name, const std::optional<std::string>& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    set(value);
+  }
+  ~EnvironmentValue() { set(old_); }
+
+ private:
+  void set(const std::optional<std::string>& value) {
+    if (value)
+      ::setenv(name_, value->c_str(), 1);
+    else
+      ::unsetenv(name_);
+  }
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// What SDL would build from an empty or relative value: a folder at the root, or
+// below the current directory.
+TEST(DataFolder, EmptyMeansUnsetAndARelativeValueMakesNoFolder) {
+  testing_support::TempDir dir;
+  const fs::path root(dir.str());
+  const std::string data = (root / "data").string(), home = (root / "home").string(),
+                    userHome = (root / "user").string();
+  const std::string inData = data + "/Quillfern/Pobbleton/", inHome = home + "/.local/share/Quillfern/Pobbleton/",
+                    inUserHome = userHome + "/.local/share/Quillfern/Pobbleton/";
+  const fs::path cwd = root / "cwd";
+  fs::create_directories(cwd);
+  const fs::path before = fs::current_path();
+  fs::current_path(cwd);
+  const std::vector<fs::path> atTheRoot = {"/Quillfern", "/.local"};
+  std::vector<bool> wereThere;
+  for (const fs::path& p : atTheRoot) wereThere.push_back(fs::exists(p));
+  struct Case {
+    const char* name;
+    std::optional<std::string> xdgDataHome, home;
+    std::string folder;
+    bool said;  // a console line tells where progress is kept instead
+  } cases[] = {
+      {"data home", data, home, inData, false},
+      {"no data home", std::nullopt, home, inHome, false},
+      {"empty data home", "", home, inHome, false},
+      {"relative data home", "relative-data", home, inHome, true},
+      {"empty data home and home", "", "", inUserHome, true},
+      {"no data home, empty home", std::nullopt, "", inUserHome, true},
+      {"no data home, relative home", std::nullopt, "relative-home", inUserHome, true},
+      {"relative data home and home", "relative-data", "relative-home", inUserHome, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& folder : {data, home, userHome}) fs::remove_all(folder);
+    EnvironmentValue xdg("XDG_DATA_HOME", c.xdgDataHome), h("HOME", c.home);
+    pf::sdl::DataFolder found = pf::sdl::desktopDataFolder(userHome);
+    EXPECT_EQ(found.path, c.folder);
+    EXPECT_EQ(found.note.empty(), !c.said) << found.note;
+    EXPECT_TRUE(fs::is_empty(cwd)) << "a folder was made in the current directory";
+    for (std::size_t k = 0; k < atTheRoot.size(); ++k) {
+      if (wereThere[k] || !fs::exists(atTheRoot[k])) continue;
+      ADD_FAILURE() << atTheRoot[k] << " was made at the filesystem's root";
+      fs::remove_all(atTheRoot[k]);
+    }
+    for (const auto& e : fs::directory_iterator(cwd)) fs::remove_all(e.path());
+  }
+  fs::current_path(before);
 }
 
 }  // namespace
