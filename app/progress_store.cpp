@@ -55,8 +55,9 @@ ProgressValue valueOf(sqlite3_stmt* row, int column) {
     case SQLITE_INTEGER: return ProgressValue::ofNumber(double(sqlite3_column_int64(row, column)));
     case SQLITE_FLOAT: return ProgressValue::ofNumber(sqlite3_column_double(row, column));
     case SQLITE_TEXT: {
+      // By its length: a NUL byte does not end a text, and "1" followed by more is not "1".
       auto text = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
-      return ProgressValue::ofText(text ? text : "");
+      return ProgressValue::ofText(text ? std::string(text, std::size_t(sqlite3_column_bytes(row, column))) : "");
     }
     default: return {};
   }
@@ -152,10 +153,11 @@ double ProgressValue::numeric() const {
   if (type != Type::Text) return 0;
   const char* begin = text.c_str();
   char* end = nullptr;
+  const char* stop = begin + text.size();  // the text may hold NUL bytes
   double n = std::strtod(begin, &end);
   if (end == begin) return 0;
-  while (*end && std::isspace(static_cast<unsigned char>(*end))) ++end;
-  return *end ? 0 : n;
+  while (end < stop && std::isspace(static_cast<unsigned char>(*end))) ++end;
+  return end == stop ? n : 0;
 }
 
 struct ProgressStore::Impl {

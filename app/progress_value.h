@@ -1,5 +1,6 @@
 #pragma once
 // One column of the progress row as SQLite gave it back.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,15 @@ struct ProgressValue {
   bool completed() const { return type == Type::Number ? number == 1 : type == Type::Text && text == "1"; }
   // What the main menu adds up: a number, or text that reads wholly as a number; else 0.
   double numeric() const;
+  // What it counts for in the main menu's count: numeric(), when that could be a
+  // count at all; a value not finite, or beyond every whole number a double holds
+  // exactly, is no count and adds nothing. So thirty of them add up exactly, to a
+  // whole number well inside a long long.
+  double counted() const {
+    constexpr double kLargestCount = 9007199254740992.0;  // 2^53
+    double n = numeric();
+    return std::isfinite(n) && std::fabs(n) <= kLargestCount ? n : 0;
+  }
 };
 
 // Level11..Level40 in table order, or empty when there was no row to read.

@@ -114,7 +114,7 @@ void MainMenu::readProgress() {
   // No row leaves the values of the last reading.
   if (!row.empty()) game_.globals.level_Score_Arr = row;
   double total_Completed = 0;
-  for (const game::ProgressValue& v : globals().level_Score_Arr) total_Completed += v.numeric();
+  for (const game::ProgressValue& v : globals().level_Score_Arr) total_Completed += v.counted();
   display().setText(scoreText_, "Best Score : " + std::to_string(static_cast<long long>(total_Completed)));
 }
 

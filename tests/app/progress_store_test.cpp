@@ -181,6 +181,7 @@ TEST_F(ProgressStoreTest, ValueRule) {
       {"'1'", true, 1},   {"1", true, 1},      {"1.0", true, 1},    {"'0'", false, 0},   {"0", false, 0},
       {"''", false, 0},   {"'abc'", false, 0}, {"NULL", false, 0},  {"X'31'", false, 0}, {"'1 '", false, 1},
       {"'1x'", false, 0}, {"2", false, 2},     {"'01'", false, 1},
+      {"CAST(X'3100616263' AS TEXT)", false, 0}, {"CAST(X'2031200000' AS TEXT)", false, 0},
   };
   auto db = start();
   for (const Case& c : cases) {

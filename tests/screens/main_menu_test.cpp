@@ -66,6 +66,43 @@ TEST(MainMenu, CountsCompletedStages) {
   }
 }
 
+// Values another program may leave in the row: too large for any count, not
+// finite, or a text that only begins with "1". None is a completed stage, none adds
+// to the count, and the count stays a plain whole number.
+TEST(MainMenu, OddValuesCountForNothingHereAndInTheStageMenu) {
+  struct Case {
+    const char* name;
+    const char* sql;
+  } cases[] = {
+      {"1e19", "1e19"},
+      {"text 1e19", "'1e19'"},
+      {"1e308", "1e308"},
+      {"-1e308", "-1e308"},
+      {"infinity", "1e999"},
+      {"text inf", "'inf'"},
+      {"text nan", "'nan'"},
+      {"largest integer", "9223372036854775807"},
+      {"smallest integer", "-9223372036854775808"},
+      {"1 then a NUL byte", "CAST(X'3100616263' AS TEXT)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameRig g;
+    g.complete({12});
+    testing_support::runSql(g.documents.file("PobbletonDb.sqlite"),
+                            std::string("UPDATE LevelCompleted SET Level13=") + c.sql + " WHERE rowid=1;");
+    g.addTestStages();
+    g.start();
+    ASSERT_NE(g.text("Best Score"), nullptr);
+    EXPECT_EQ(g.text("Best Score")->text, "Best Score : 1");
+    g.go("Stage1Menu");
+    EXPECT_EQ(g.rig.p().display.find(g.button("3"))->button->spec.labelColor, (pf::Color{0, 0, 0, 1}))
+        << "shown as completed";
+    g.tap("4");
+    EXPECT_EQ(g.current(), "Stage1Menu") << "the next stage opened";
+  }
+}
+
 TEST(MainMenu, AMissingRowKeepsTheLastCount) {
   GameRig g;
   g.complete({11, 12});
