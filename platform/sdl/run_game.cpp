@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "backend.h"
+#include "display_loss.h"
 
 namespace pf::sdl {
 
@@ -30,15 +31,21 @@ int runGame(int argc, char** argv, const std::function<void(Platform&)>& startUp
   auto backend = Backend::open(options);
   if (!backend) return 1;
   if (startUp) startUp(backend->platform());
-  bool told = false;
-  backend->runFrames(-1, [&] {
-    if (!told && !backend->lastChange().none()) {
-      told = true;
-      tellFirstPresent();
-    }
-    return false;
-  });
-  if (shutDown) shutDown(backend->platform());
+  auto end = [&] {
+    if (shutDown) shutDown(backend->platform());
+  };
+  {
+    DisplayLossHook endingAnyway(backend->window(), end);
+    bool told = false;
+    backend->runFrames(-1, [&] {
+      if (!told && !backend->lastChange().none()) {
+        told = true;
+        tellFirstPresent();
+      }
+      return false;
+    });
+  }
+  end();
   return 0;
 }
 

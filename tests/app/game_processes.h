@@ -2,6 +2,7 @@
 // The game as a program: the real executable and the headless player, started
 // on a user's data directory of the test's, and what they say as they start.
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -55,6 +56,15 @@ inline bool startedUp(Process& game) {
   if (!game.waitForLine("DATABASE", kPatience)) return false;
   if (game.lines().back().rfind("DATABASE NOT PRESENT", 0) == 0) return game.waitForLine("DATABASE COPY", kPatience);
   return true;
+}
+
+// Whether `file` has come within the patience (a child writes it when it is so far).
+inline bool waitFor(const std::filesystem::path& file) {
+  for (int waited = 0; waited < kPatience; waited += 5) {
+    if (std::filesystem::exists(file)) return true;
+    usleep(5000);
+  }
+  return false;
 }
 
 inline bool killedBySigkill(int status) { return status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL; }

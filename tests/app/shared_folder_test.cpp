@@ -44,13 +44,6 @@ std::unique_ptr<Process> startShown(const Home& home, const fs::path& shown) {
   env["POBBLETON_PRESENTED_FILE"] = shown.string();
   return startGameWith(env);
 }
-bool waitFor(const fs::path& file) {
-  for (int waited = 0; waited < kPatience; waited += 5) {
-    if (fs::exists(file)) return true;
-    usleep(5000);
-  }
-  return false;
-}
 
 class SharedFolderTest : public ::testing::Test {
  protected:
