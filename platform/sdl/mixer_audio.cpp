@@ -103,7 +103,7 @@ void MixerAudio::work() {
   bool init = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
   // Every sound of the game is mono: mixed in mono, each decoded sound takes
   // half the memory, and the device spreads the mix to both speakers.
-  bool open = init && Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 1, 1024) == 0;
+  bool open = init && Mix_OpenAudio(kRate, MIX_DEFAULT_FORMAT, 1, 1024) == 0;
   std::string why = open ? "" : Mix_GetError();  // the error text is this thread's own
   if (open) {
     Mix_AllocateChannels(kMixerChannels);

@@ -27,6 +27,10 @@ namespace pf::sdl {
 
 class MixerAudio : public AudioBackend {
  public:
+  // The device's rate. Every sound of the game is made at it: the resampler
+  // drops samples at a sound's end, so its played length would part from the file's.
+  static constexpr int kRate = 44100;
+
   explicit MixerAudio(std::string resourceDir);
   ~MixerAudio() override;
   MixerAudio(const MixerAudio&) = delete;
