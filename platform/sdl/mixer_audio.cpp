@@ -70,12 +70,7 @@ Ms playingTime(const Mix_Chunk& chunk) {
 MixerAudio::MixerAudio(std::string resourceDir) : dir_(std::move(resourceDir)) {}
 
 MixerAudio::~MixerAudio() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  changed_.notify_all();
-  if (worker_.joinable()) worker_.join();
+  stopWorker(std::chrono::milliseconds::max());
   bool open = opened_.value_or(false);
   if (open) {
     Mix_ChannelFinished(nullptr);
@@ -117,6 +112,30 @@ void MixerAudio::work() {
   }
   changed_.notify_all();
   postLoaded();
+  decodeUntilStopped(open);
+  {
+    std::lock_guard lock(mutex_);
+    workerDone_ = true;
+  }
+  changed_.notify_all();
+}
+
+bool MixerAudio::stopWorker(std::chrono::milliseconds within) {
+  {
+    std::unique_lock lock(mutex_);
+    stopping_ = true;
+    changed_.notify_all();
+    auto done = [&] { return workerDone_ || !worker_.joinable(); };
+    if (within == std::chrono::milliseconds::max())
+      changed_.wait(lock, done);
+    else if (!changed_.wait_for(lock, within, done))
+      return false;
+  }
+  if (worker_.joinable()) worker_.join();
+  return true;
+}
+
+void MixerAudio::decodeUntilStopped(bool open) {
   for (;;) {
     std::string path;
     {

@@ -47,6 +47,13 @@ std::string wavFile(const Wav& w) {
   return file + body;
 }
 
+std::string headerWithFmtClaimingFFFFFFF7() {
+  Wav w;
+  w.samples = 0;
+  w.fmtSize = 0xFFFFFFF7;
+  return wavFile(w);
+}
+
 std::string oggVorbis(double seconds) {
   const int rate = 44100;
   vorbis_info info;
@@ -122,16 +129,13 @@ std::vector<Case> cases() {
   // steps into the chunk instead of over it.
   std::string halfSecond = "data";
   put32(halfSecond, 44100);
-  Wav fmtClaiming;
-  fmtClaiming.fmtSize = 0xFFFFFFF7;
-  fmtClaiming.samples = 0;  // the 44 bytes of a header alone
   return {
       // A chunk whose size wraps the step to the next in 32 bits: the data after it
       // is never reached, as the decoder never reaches it.
       {"ChunkSizeFFFFFFF7", claiming(0xFFFFFFF7, "LIST", "INFO"), std::nullopt},
       {"ChunkSizeFFFFFFF8", claiming(0xFFFFFFF8, "LIST", "INFO"), std::nullopt},
       {"ChunkSizeFFFFFFFF", claiming(0xFFFFFFFF, "JUNK", halfSecond), std::nullopt},
-      {"FmtChunkSizeFFFFFFF7", wavFile(fmtClaiming), std::nullopt},
+      {"FmtChunkSizeFFFFFFF7", headerWithFmtClaimingFFFFFFF7(), std::nullopt},
       {"DataChunkLongerThanTheFile", wavFile(cutData), 1000, true},
       {"ByteRateThatLies", wavFile(lying), 1000},
       {"ByteRateZero", wavFile(zeroRate), 1000},

@@ -27,6 +27,8 @@ struct Wav {
 };
 
 std::string wavFile(const Wav& w);
+// A WAV's 44 bytes of header alone, its fmt chunk claiming 0xFFFFFFF7 bytes.
+std::string headerWithFmtClaimingFFFFFFF7();
 
 // `seconds` of a tone as Ogg Vorbis at 44.1 kHz.
 std::string oggVorbis(double seconds);
