@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <span>
+#include <string_view>
 #include <utility>
 #include <vector>
+
+#include "byte_reader.h"
 
 namespace pf {
 
@@ -24,52 +27,168 @@ std::vector<unsigned char> slurp(const std::string& path) {
   return d;
 }
 
-std::uint32_t be32(const unsigned char* p) { return (p[0] << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; }
-std::uint32_t le32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24); }
+// --- PNG ---
 
-// Its playing time, and whether its data chunk holds less than it says.
-std::optional<SoundFileInfo> wavInfo(const std::vector<unsigned char>& d) {
-  std::uint32_t byteRate = 0;
-  for (std::size_t pos = 12; pos + 8 <= d.size();) {
-    std::uint32_t size = le32(&d[pos + 4]);
-    if (!std::memcmp(&d[pos], "fmt ", 4) && pos + 20 <= d.size()) byteRate = le32(&d[pos + 16]);
-    if (!std::memcmp(&d[pos], "data", 4)) {
-      if (byteRate == 0) return std::nullopt;
-      std::uint64_t bytes = std::min<std::uint64_t>(size, d.size() - pos - 8);
-      return SoundFileInfo{long(bytes * 1000 / byteRate), bytes < size};
+constexpr std::string_view kPngSignature("\x89PNG\r\n\x1a\n", 8);
+constexpr std::size_t kPngChunkLengthBytes = 4;
+
+// --- WAV ---
+
+constexpr std::size_t kRiffSizeBytes = 4;
+constexpr std::size_t kFmtFieldsBytes = 16;  // format .. bits per sample, the part every fmt chunk has
+constexpr std::size_t kExtensionSubFormatOffset = 8;  // in the extension, after its size, valid bits and channel mask
+
+enum WaveFormat : std::uint16_t {
+  kPcm = 0x0001,
+  kIeeeFloat = 0x0003,
+  kALaw = 0x0006,
+  kMuLaw = 0x0007,
+  kExtensible = 0xFFFE,
+};
+
+struct WavFormat {
+  std::uint16_t format = 0, channels = 0, blockAlign = 0;
+  std::uint32_t sampleRate = 0;
+};
+
+// The fields that say how the data plays. The byte rate is not among them: the
+// decoder plays the data a block at a time and never reads it.
+std::optional<WavFormat> wavFormat(ByteReader fmt) {
+  auto format = fmt.u16le(), channels = fmt.u16le();
+  auto rate = fmt.u32le();
+  bool byteRate = fmt.skip(4);
+  auto blockAlign = fmt.u16le();
+  if (!format || !channels || !rate || !byteRate || !blockAlign || !fmt.skip(2)) return std::nullopt;
+  WavFormat f{*format, *channels, *blockAlign, *rate};
+  if (f.format == kExtensible) {
+    auto extension = fmt.u16le();
+    if (!extension || !fmt.skip(kExtensionSubFormatOffset - 2)) return std::nullopt;
+    auto sub = fmt.u16le();
+    if (!sub) return std::nullopt;
+    f.format = *sub;
+  }
+  return f;
+}
+
+// Formats whose every block is one sample of each channel.
+bool framePerBlock(std::uint16_t format) {
+  return format == kPcm || format == kIeeeFloat || format == kALaw || format == kMuLaw;
+}
+
+// Its playing time as the decoder plays it: whole blocks of the data chunk at
+// the sample rate. A chunk that runs past the end is cut to what is there, and
+// the file is reported cut short.
+std::optional<SoundFileInfo> wavInfo(ByteReader r) {
+  if (!r.expect("RIFF") || !r.skip(kRiffSizeBytes) || !r.expect("WAVE")) return std::nullopt;
+  std::optional<WavFormat> format;
+  bool seenFormat = false;  // the decoder reads the first fmt chunk only
+  while (!r.atEnd()) {
+    auto id = r.bytes(4);
+    auto size = r.u32le();
+    if (!id || !size) return std::nullopt;
+    std::string_view name(reinterpret_cast<const char*>(id->data()), id->size());
+    if (name == "data") {
+      if (!format || !framePerBlock(format->format) || format->blockAlign == 0 || format->sampleRate == 0 ||
+          format->channels == 0)
+        return std::nullopt;
+      std::uint64_t bytes = r.upTo(*size).size();
+      std::uint64_t frames = bytes / format->blockAlign;
+      return SoundFileInfo{long(frames * 1000 / format->sampleRate), bytes < *size, int(format->sampleRate)};
     }
-    pos += 8 + size + (size & 1);
+    if (name == "fmt " && !seenFormat) {
+      if (*size < kFmtFieldsBytes) return std::nullopt;
+      seenFormat = true;
+      format = wavFormat(ByteReader(r.peek(std::min<std::uint64_t>(*size, r.remaining())).value()));
+    }
+    // Chunks are padded to an even length; a chunk that runs past the end leaves no data chunk after it.
+    if (!r.skip(std::uint64_t(*size) + (*size & 1)) && !r.skip(*size)) return std::nullopt;
   }
   return std::nullopt;
 }
 
+// --- MP3 ---
+
+constexpr std::size_t kMp3HeaderBytes = 4;
+constexpr int kLayer3 = 1;                   // the header's layer bits
+constexpr int kMpeg1 = 3, kMpeg2 = 2, kMpeg25 = 0;  // the header's version bits; 1 is reserved
+
+// Side information, between the header and the information frame's tag.
+constexpr std::size_t kSideInfoMpeg1Stereo = 32, kSideInfoMpeg1Mono = 17;
+constexpr std::size_t kSideInfoMpeg2Stereo = 17, kSideInfoMpeg2Mono = 9;
+constexpr std::size_t kVbriTagOffset = 32;  // after the header, whatever the layout
+constexpr std::size_t kCrcBytes = 2;        // the first bytes of side information, which the zeros check skips
+
+// The Xing or Info tag's flags and the fields each announces.
+constexpr std::uint32_t kFramesFlag = 1, kBytesFlag = 2, kSeekTableFlag = 4, kQualityFlag = 8;
+constexpr std::size_t kFramesFieldBytes = 4, kBytesFieldBytes = 4, kSeekTableBytes = 100, kQualityBytes = 4;
+// The encoder's tag after those fields, and where in it the delay and padding lie.
+constexpr std::size_t kEncoderTagBytes = 24, kDelayPaddingOffset = 21;
+
+// ID3v2: "ID3", two bytes of version, one of flags, then the size of the tag
+// after this header in four 7-bit bytes.
+constexpr std::size_t kId3HeaderBytes = 10;
+constexpr std::size_t kId3SizeOffset = 6;
+
 // One layer III frame header.
 struct Mp3Frame {
+  int version = 0;
   int samples = 0;  // per channel
   int rate = 0;
   std::size_t length = 0;  // in bytes, the header's four included
   bool mono = false, mpeg1 = false;
+  // Frames a decoder takes as one stream agree in these.
+  bool sameStream(const Mp3Frame& o) const { return version == o.version && rate == o.rate; }
 };
 
-std::optional<Mp3Frame> mp3FrameAt(const unsigned char* h) {
+std::optional<Mp3Frame> mp3FrameOf(std::span<const unsigned char> h) {
   static const int kBitrates[2][16] = {
       {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0},  // MPEG-1 layer III
       {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0}};     // MPEG-2/2.5 layer III
   static const int kRates[3] = {44100, 48000, 32000};
   if (h[0] != 0xff || (h[1] & 0xe0) != 0xe0) return std::nullopt;
-  int version = (h[1] >> 3) & 3;  // 3 = MPEG-1, 2 = MPEG-2, 0 = MPEG-2.5
-  int layer = (h[1] >> 1) & 3;    // 1 = layer III
+  int version = (h[1] >> 3) & 3;
+  int layer = (h[1] >> 1) & 3;
   int bitrateIndex = h[2] >> 4, rateIndex = (h[2] >> 2) & 3, padding = (h[2] >> 1) & 1;
-  if (version == 1 || layer != 1 || bitrateIndex == 0 || bitrateIndex == 15 || rateIndex == 3) return std::nullopt;
+  if ((version != kMpeg1 && version != kMpeg2 && version != kMpeg25) || layer != kLayer3 || bitrateIndex == 0 ||
+      bitrateIndex == 15 || rateIndex == 3)
+    return std::nullopt;
   Mp3Frame f;
-  f.mpeg1 = version == 3;
+  f.version = version;
+  f.mpeg1 = version == kMpeg1;
   f.mono = (h[3] >> 6) == 3;
-  f.rate = kRates[rateIndex] >> (f.mpeg1 ? 0 : version == 2 ? 1 : 2);
+  f.rate = kRates[rateIndex] >> (f.mpeg1 ? 0 : version == kMpeg2 ? 1 : 2);
   f.samples = f.mpeg1 ? 1152 : 576;
   int bitrate = kBitrates[f.mpeg1 ? 0 : 1][bitrateIndex] * 1000;
   f.length = std::size_t(f.samples / 8 * bitrate / f.rate + padding);
-  if (f.length < 4) return std::nullopt;
+  if (f.length < kMp3HeaderBytes) return std::nullopt;
   return f;
+}
+
+// The frame whose header is at `at`, if one is.
+std::optional<Mp3Frame> mp3FrameAt(const ByteReader& file, std::size_t at) {
+  ByteReader r = file;
+  if (!r.seek(at)) return std::nullopt;
+  auto h = r.peek(kMp3HeaderBytes);
+  return h ? mp3FrameOf(*h) : std::nullopt;
+}
+
+// A frame at `at` that the header of the frame after it confirms, as a decoder
+// syncs: one header alone may be any bytes that happen to look like one.
+std::optional<Mp3Frame> confirmedFrameAt(const ByteReader& file, std::size_t at) {
+  auto f = mp3FrameAt(file, at);
+  if (!f) return std::nullopt;
+  auto next = mp3FrameAt(file, at + f->length);
+  if (!next || !next->sameStream(*f)) return std::nullopt;
+  return f;
+}
+
+// The first offset from `from` where a confirmed frame of the stream `like`
+// (any stream where none is given) begins; the file's size where none does.
+std::pair<std::size_t, std::optional<Mp3Frame>> nextRun(const ByteReader& file, std::size_t from,
+                                                          const std::optional<Mp3Frame>& like) {
+  for (std::size_t at = from; at + kMp3HeaderBytes <= file.size(); ++at)
+    if (auto f = confirmedFrameAt(file, at); f && (!like || f->sameStream(*like))) return {at, f};
+  return {file.size(), std::nullopt};
 }
 
 // What the encoder's information frame at the start says of the sound after it.
@@ -88,71 +207,77 @@ constexpr std::int64_t kDecoderDelay = 529;
 // delay and padding as two 12-bit numbers, whichever encoder wrote them. A VBRI
 // frame is no sound either, though the decoder on the desktop plays it as one
 // frame of silence.
-std::optional<Mp3InfoFrame> mp3InfoFrame(const unsigned char* frame, const Mp3Frame& f) {
-  const unsigned char* data = frame + 4;
-  std::size_t size = f.length - 4;
-  auto holds = [&](std::size_t at, std::size_t bytes) { return at + bytes <= size; };
-  if (holds(32, 4) && !std::memcmp(data + 32, "VBRI", 4)) return Mp3InfoFrame{};
-  std::size_t at = f.mono ? (f.mpeg1 ? 17 : 9) : (f.mpeg1 ? 32 : 17);
-  if (!holds(at, 8)) return std::nullopt;
-  for (std::size_t i = 2; i < at; ++i)
-    if (data[i] != 0) return std::nullopt;
-  if (std::memcmp(data + at, "Xing", 4) && std::memcmp(data + at, "Info", 4)) return std::nullopt;
+std::optional<Mp3InfoFrame> mp3InfoFrame(ByteReader frame, const Mp3Frame& f) {
+  if (!frame.skip(kMp3HeaderBytes)) return std::nullopt;
+  ByteReader vbri = frame;
+  if (vbri.skip(kVbriTagOffset) && vbri.at("VBRI")) return Mp3InfoFrame{};
+  std::size_t sideInfo = f.mono ? (f.mpeg1 ? kSideInfoMpeg1Mono : kSideInfoMpeg2Mono)
+                                : (f.mpeg1 ? kSideInfoMpeg1Stereo : kSideInfoMpeg2Stereo);
+  if (!frame.skip(kCrcBytes)) return std::nullopt;
+  auto zeros = frame.bytes(sideInfo - kCrcBytes);
+  if (!zeros || std::any_of(zeros->begin(), zeros->end(), [](unsigned char b) { return b != 0; }))
+    return std::nullopt;
+  if (!frame.expect("Xing") && !frame.expect("Info")) return std::nullopt;
+  auto flags = frame.u32be();
+  if (!flags) return std::nullopt;
   Mp3InfoFrame info;
-  std::uint32_t flags = be32(data + at + 4);
-  at += 8;
-  if (flags & 1) {
-    if (!holds(at, 4)) return info;
-    info.frames = be32(data + at);
-    at += 4;
+  if (*flags & kFramesFlag) {
+    auto count = frame.u32be();
+    if (!count) return info;
+    info.frames = *count;
   }
-  // Then the byte count, the seek table and the quality, where present.
-  for (auto [flag, bytes] : {std::pair{2u, 4u}, std::pair{4u, 100u}, std::pair{8u, 4u}}) {
-    if (!(flags & flag)) continue;
-    if (!holds(at, bytes)) return info;
-    at += bytes;
-  }
-  if (!holds(at, 24) || data[at] == 0) return info;
-  const unsigned char* fields = data + at + 21;
+  for (auto [flag, bytes] : {std::pair{kBytesFlag, kBytesFieldBytes}, std::pair{kSeekTableFlag, kSeekTableBytes},
+                             std::pair{kQualityFlag, kQualityBytes}})
+    if ((*flags & flag) && !frame.skip(bytes)) return info;
+  auto tag = frame.peek(kEncoderTagBytes);
+  if (!tag || (*tag)[0] == 0) return info;
+  auto fields = tag->subspan(kDelayPaddingOffset);
   info.delay = fields[0] << 4 | fields[1] >> 4;
   info.padding = (fields[1] & 0x0f) << 8 | fields[2];
   return info;
 }
 
+// Where the sound starts: after an ID3v2 tag, if the file begins with one.
+std::size_t afterId3(ByteReader r) {
+  if (!r.at("ID3") || !r.seek(kId3SizeOffset)) return 0;
+  auto size = r.bytes(4);
+  if (!size) return 0;
+  std::uint64_t body = 0;
+  for (unsigned char b : *size) body = body << 7 | (b & 0x7f);
+  return std::size_t(std::min<std::uint64_t>(r.size(), kId3HeaderBytes + body));
+}
+
 // Its playing time as a decoder that honours the information frame plays it:
-// whole frames only, the information frame not among them and, where it counts
-// the frames, the delays taken off. Truncated when a frame that follows the one
-// before runs past the end, or when fewer frames are whole than it counts.
-std::optional<SoundFileInfo> mp3Info(const std::vector<unsigned char>& d) {
-  std::size_t pos = 0;
-  if (d.size() > 10 && !std::memcmp(d.data(), "ID3", 3))
-    pos = 10 + ((d[6] & 0x7f) << 21 | (d[7] & 0x7f) << 14 | (d[8] & 0x7f) << 7 | (d[9] & 0x7f));
-  std::optional<Mp3Frame> first;
-  std::optional<Mp3InfoFrame> info;
+// runs of frames of one stream, each run beginning at a frame the next one
+// confirms, whole frames only, the information frame not among them and, where
+// it counts the frames, the delays taken off. Truncated when a frame that follows
+// the one before runs past the end, or when fewer frames are whole than it counts.
+std::optional<SoundFileInfo> mp3Info(const ByteReader& file) {
+  auto [pos, first] = nextRun(file, afterId3(file), std::nullopt);
+  if (!first) return std::nullopt;
+  ByteReader opening = file;
+  std::optional<ByteReader> frame = opening.seek(pos) ? opening.sub(first->length) : std::nullopt;
+  std::optional<Mp3InfoFrame> info = frame ? mp3InfoFrame(*frame, *first) : std::nullopt;
+  if (info) pos += first->length;
   double seconds = 0;
-  std::int64_t whole = 0;      // whole sound frames
-  std::size_t expected = pos;  // where the next frame would begin
+  std::int64_t whole = 0;  // whole sound frames
   bool cut = false;
-  while (pos + 4 <= d.size()) {
-    auto f = mp3FrameAt(&d[pos]);
-    if (!f) {
-      ++pos;
+  while (pos < file.size()) {
+    auto f = mp3FrameAt(file, pos);
+    if (!f || !f->sameStream(*first)) {  // sync lost: on at the next run of the same stream
+      auto [at, next] = nextRun(file, pos + 1, first);
+      if (!next) break;
+      pos = at;
       continue;
     }
-    bool opening = !first, follows = opening || pos == expected;
-    if (opening) first = f;
-    if (pos + f->length > d.size()) {
-      cut = follows;  // a decoder plays nothing of a frame it cannot read whole
+    if (f->length > file.size() - pos) {
+      cut = true;  // a decoder plays nothing of a frame it cannot read whole
       break;
     }
-    if (!opening || !(info = mp3InfoFrame(&d[pos], *f))) {
-      seconds += double(f->samples) / f->rate;
-      ++whole;
-    }
+    seconds += double(f->samples) / f->rate;
+    ++whole;
     pos += f->length;
-    expected = pos;
   }
-  if (!first) return std::nullopt;
   if (info && info->frames > 0) {
     // Samples are cut only within the frames counted; frames beyond them play whole.
     std::int64_t counted = std::min<std::int64_t>(whole, info->frames) * first->samples;
@@ -162,15 +287,17 @@ std::optional<SoundFileInfo> mp3Info(const std::vector<unsigned char>& d) {
     seconds -= double(counted - kept) / first->rate;
     cut = cut || whole < info->frames;
   }
-  return SoundFileInfo{std::lround(std::max(0.0, seconds) * 1000), cut};
+  return SoundFileInfo{std::lround(std::max(0.0, seconds) * 1000), cut, first->rate};
 }
 
 }  // namespace
 
 std::optional<Size> pngSizeOfHeader(const unsigned char* head, std::size_t length) {
-  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-  if (length < 24 || std::memcmp(head, kSignature, 8) || std::memcmp(head + 12, "IHDR", 4)) return std::nullopt;
-  return Size{float(be32(head + 16)), float(be32(head + 20))};
+  ByteReader r({head, length});
+  if (!r.expect(kPngSignature) || !r.skip(kPngChunkLengthBytes) || !r.expect("IHDR")) return std::nullopt;
+  auto width = r.u32be(), height = r.u32be();
+  if (!width || !height) return std::nullopt;
+  return Size{float(*width), float(*height)};
 }
 
 std::optional<Size> pngSize(const std::string& path) {
@@ -181,9 +308,9 @@ std::optional<Size> pngSize(const std::string& path) {
 }
 
 std::optional<SoundFileInfo> soundFileInfoOf(const std::vector<unsigned char>& d) {
-  if (d.size() >= 12 && !std::memcmp(d.data(), "RIFF", 4) && !std::memcmp(&d[8], "WAVE", 4)) return wavInfo(d);
-  if (d.size() >= 4) return mp3Info(d);
-  return std::nullopt;
+  ByteReader file(d);
+  if (file.at("RIFF")) return wavInfo(file);
+  return mp3Info(file);
 }
 
 std::optional<SoundFileInfo> soundFileInfo(const std::string& path) { return soundFileInfoOf(slurp(path)); }

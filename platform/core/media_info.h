@@ -18,6 +18,7 @@ std::optional<Size> pngSizeOfHeader(const unsigned char* head, std::size_t lengt
 struct SoundFileInfo {
   long lengthMs = 0;       // of one playing, as far as the file goes
   bool truncated = false;  // the file ends inside its sound data
+  int sampleRate = 0;      // of the file, before any mixer converts it
 };
 // Nullopt if the file is not a WAV or MP3 we can read.
 std::optional<SoundFileInfo> soundFileInfo(const std::string& path);

@@ -2,6 +2,7 @@
 // The real backend: one window and renderer, textures, fonts, the mixer and
 // the event pump, with the Platform on top. Content is letterboxed into the
 // window: scaled uniformly to fit, centred, black bars.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -75,6 +76,10 @@ class Backend : public ResourceInfo, public RenderTarget {
   void renderFrame();
   void quit() { quit_ = true; }
   bool quitting() const { return quit_; }
+  // At the game's end: asks the backend's workers to stop and waits up to
+  // `within` for them. False where one is still inside work that cannot be cut
+  // short; nothing may then be torn down, and the process ends as it stands.
+  bool finishWork(std::chrono::milliseconds within) { return audio_.stopWorker(within); }
 
   Letterbox letterbox() const;
   // A window coordinate (as mouse events give it) in content units, for the

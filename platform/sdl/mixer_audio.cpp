@@ -70,12 +70,7 @@ Ms playingTime(const Mix_Chunk& chunk) {
 MixerAudio::MixerAudio(std::string resourceDir) : dir_(std::move(resourceDir)) {}
 
 MixerAudio::~MixerAudio() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  changed_.notify_all();
-  if (worker_.joinable()) worker_.join();
+  stopWorker(std::chrono::milliseconds::max());
   bool open = opened_.value_or(false);
   if (open) {
     Mix_ChannelFinished(nullptr);
@@ -103,7 +98,7 @@ void MixerAudio::work() {
   bool init = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
   // Every sound of the game is mono: mixed in mono, each decoded sound takes
   // half the memory, and the device spreads the mix to both speakers.
-  bool open = init && Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 1, 1024) == 0;
+  bool open = init && Mix_OpenAudio(kRate, MIX_DEFAULT_FORMAT, 1, 1024) == 0;
   std::string why = open ? "" : Mix_GetError();  // the error text is this thread's own
   if (open) {
     Mix_AllocateChannels(kMixerChannels);
@@ -117,6 +112,30 @@ void MixerAudio::work() {
   }
   changed_.notify_all();
   postLoaded();
+  decodeUntilStopped(open);
+  {
+    std::lock_guard lock(mutex_);
+    workerDone_ = true;
+  }
+  changed_.notify_all();
+}
+
+bool MixerAudio::stopWorker(std::chrono::milliseconds within) {
+  {
+    std::unique_lock lock(mutex_);
+    stopping_ = true;
+    changed_.notify_all();
+    auto done = [&] { return workerDone_ || !worker_.joinable(); };
+    if (within == std::chrono::milliseconds::max())
+      changed_.wait(lock, done);
+    else if (!changed_.wait_for(lock, within, done))
+      return false;
+  }
+  if (worker_.joinable()) worker_.join();
+  return true;
+}
+
+void MixerAudio::decodeUntilStopped(bool open) {
   for (;;) {
     std::string path;
     {

@@ -9,6 +9,7 @@
 // The mixer works ahead of the speaker and calls its hook early, so the game
 // hears of a sound's end only once its length has also passed on the game's
 // clock since it started, as the headless backend times it.
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -27,6 +28,10 @@ namespace pf::sdl {
 
 class MixerAudio : public AudioBackend {
  public:
+  // The device's rate. Every sound of the game is made at it: the resampler
+  // drops samples at a sound's end, so its played length would part from the file's.
+  static constexpr int kRate = 44100;
+
   explicit MixerAudio(std::string resourceDir);
   ~MixerAudio() override;
   MixerAudio(const MixerAudio&) = delete;
@@ -38,6 +43,10 @@ class MixerAudio : public AudioBackend {
   bool silent();
   // Waits until every sound loaded so far is decoded.
   void waitUntilLoaded();
+  // Asks the worker to decode no more and waits up to `within` for it to stop.
+  // False while it is still inside a decode, which nothing can cut short: the
+  // mixer must then be left as it is (tearing it down would wait on the decode).
+  bool stopWorker(std::chrono::milliseconds within);
   // The SDL event type the hook posts; 0 before open().
   Uint32 eventType() const { return eventType_; }
   // Called by the event pump for each event of eventType().
@@ -78,6 +87,7 @@ class MixerAudio : public AudioBackend {
   };
   static bool valid(int channel) { return channel >= 1 && channel <= 7; }
   void work();
+  void decodeUntilStopped(bool open);
   void takeResults();
   void catchUp();
   void startWaiting();
@@ -111,7 +121,7 @@ class MixerAudio : public AudioBackend {
   std::map<std::string, Decoded> decoded_;
   std::optional<bool> opened_;
   std::string openError_;
-  bool audioInit_ = false, stopping_ = false, busy_ = false;
+  bool audioInit_ = false, stopping_ = false, busy_ = false, workerDone_ = false;
   std::thread worker_;
 };
 

@@ -12,6 +12,10 @@ namespace pf::sdl {
 
 namespace {
 
+// How long the game's end waits for a decode still running. Closing the window
+// or SIGTERM ends the game within a second, whatever a worker is doing.
+constexpr std::chrono::milliseconds kMostWaitAtTheEnd{500};
+
 // POBBLETON_PRESENTED_FILE names a file that is written once the first frame has
 // reached the window, so a start-up can be timed from outside the process.
 void tellFirstPresent() {
@@ -46,6 +50,12 @@ int runGame(int argc, char** argv, const std::function<void(Platform&)>& startUp
     });
   }
   end();
+  if (!backend->finishWork(kMostWaitAtTheEnd)) {
+    // The game has kept what it keeps; tearing down would wait on the worker.
+    backend->platform().console.print("A sound is still decoding: the game ends without waiting for it");
+    std::fflush(nullptr);
+    std::_Exit(0);
+  }
   return 0;
 }
 

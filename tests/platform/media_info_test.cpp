@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <future>
+#include <memory>
+#include <thread>
 
+#include "damaged_sounds.h"
 #include "mp3_fixtures.h"
 #include "test_dirs.h"
 
@@ -42,6 +47,39 @@ TEST_P(Mp3Length, IsWhatADecoderPlays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(HandMade, Mp3Length, ::testing::ValuesIn(testing_support::mp3::mp3Cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+using testing_support::damaged::Case;
+
+// The reader on its own thread, so a reader that never returns fails the case
+// instead of hanging the suite.
+std::optional<std::optional<pf::SoundFileInfo>> readWithin(const std::string& file, std::chrono::seconds limit) {
+  auto done = std::make_shared<std::promise<std::optional<pf::SoundFileInfo>>>();
+  auto result = done->get_future();
+  std::thread([done, bytes = std::vector<unsigned char>(file.begin(), file.end())] {
+    done->set_value(pf::soundFileInfoOf(bytes));
+  }).detach();
+  if (result.wait_for(limit) != std::future_status::ready) return std::nullopt;
+  return result.get();
+}
+
+class DamagedSound : public ::testing::TestWithParam<Case> {};
+
+TEST_P(DamagedSound, ReturnsAtOnceWithTheLengthItPlaysOrNone) {
+  const Case& c = GetParam();
+  auto read = readWithin(c.file, std::chrono::seconds(10));
+  ASSERT_TRUE(read) << "the reader never returned";
+  const auto& info = *read;
+  if (!c.lengthMs) {
+    EXPECT_FALSE(info) << "timed at " << info->lengthMs << " ms";
+    return;
+  }
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->lengthMs, *c.lengthMs);
+  EXPECT_EQ(info->truncated, c.truncated);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DamagedSound, ::testing::ValuesIn(testing_support::damaged::cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -99,7 +99,6 @@ inline std::vector<Mp3Case> mp3Cases() {
       {"InfoWithoutFrameCount", infoFrame(no_count) + frames(10), ten},
       {"LameTagCutInAFrame", cut(infoFrame(lame) + frames(7), 52), 6 * 1152 - 576 - decoderDelay, true},
       {"LameTagCutBetweenFrames", infoFrame(lame) + frames(6), 6 * 1152 - 576 - decoderDelay, true},
-      {"LameTagCutInTheInfoFrame", infoFrame(lame).substr(0, 60), 0, true},
       {"FramesBeyondTheCountPlayWhole", infoFrame(lame) + frames(12), ten - 576 - 1000 + 2 * 1152},
       {"VbriFrame", vbriFrame(10) + frames(10), ten, false, 44100, false},
   };

@@ -28,6 +28,22 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// The game's resource folders of `from` in `to`, each file a link to its original,
+// so that a test can put damaged files in place of a few.
+inline void linkResources(const std::filesystem::path& from, const std::filesystem::path& to) {
+  namespace fs = std::filesystem;
+  for (const char* dir : {"images", "sound", "fonts", "data"}) {
+    fs::create_directories(to / dir);
+    for (const auto& e : fs::recursive_directory_iterator(from / dir)) {
+      fs::path at = to / fs::relative(e.path(), from);
+      if (e.is_directory())
+        fs::create_directories(at);
+      else
+        fs::create_symlink(e.path(), at);
+    }
+  }
+}
+
 // A silent 16-bit mono PCM WAV of the given length.
 inline void writeWav(const std::string& path, int ms, int rate = 8000) {
   std::uint32_t samples = std::uint32_t(rate) * ms / 1000, bytes = samples * 2;

@@ -2,6 +2,7 @@
 // font that cannot be opened, a picture of absurd size. Each says what is wrong
 // with it on the console, naming the file, and everything else goes on: the good
 // pictures draw, the good sounds play, the game moves from screen to screen.
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -10,6 +11,8 @@
 #include <functional>
 
 #include "desktop_game.h"
+#include "tests/platform/damaged_sounds.h"
+#include "tests/platform/test_dirs.h"
 #include "opened_backend.h"
 
 namespace pf::sdl {
@@ -160,14 +163,7 @@ TEST_F(BadFilesTest, AFontThatCannotBeOpenedSaysSoAndTextKeepsItsPlace) {
 TEST(BadFilesInTheGame, TheGameSaysWhatIsBrokenAndPlaysOn) {
   test::TestAssets scratch("bad-game");
   const fs::path resources = scratch.root / "game";
-  for (const char* dir : {"images", "sound", "fonts", "data"}) {
-    fs::create_directories(resources / dir);
-    for (const auto& e : fs::recursive_directory_iterator(fs::path(POBBLETON_RESOURCE_DIR) / dir)) {
-      fs::path to = resources / fs::relative(e.path(), POBBLETON_RESOURCE_DIR);
-      if (e.is_directory()) fs::create_directories(to);
-      else fs::create_symlink(e.path(), to);
-    }
-  }
+  testing_support::linkResources(POBBLETON_RESOURCE_DIR, resources);
   const BadFile broken[] = {
       {"truncated world button", "images/buttons/button1.png", [] { return halfOf("images/buttons/button1.png"); }},
       {"menu background of absurd size", "images/Common/Home_Bg_Iphone.png", [] { return pngClaiming(20000, 20000); }},
@@ -199,6 +195,25 @@ TEST(BadFilesInTheGame, TheGameSaysWhatIsBrokenAndPlaysOn) {
   EXPECT_EQ(g.p().scenes.currentName(), "Menu");
   for (const BadFile& bad : broken) EXPECT_TRUE(explains(g.p().console, bad.path)) << bad.what;
   EXPECT_TRUE(anyLine(g.p().console, [](const std::string& l) { return l.rfind("Cannot open font fonts/", 0) == 0; }));
+}
+
+// A click sound of 44 bytes whose fmt chunk claims 0xFFFFFFF7 of them: the
+// sounds loaded after it decode, and the menu's music plays.
+TEST(BadFilesInTheGame, AClickWhoseChunkSizeWrapsLeavesTheOtherSoundsPlaying) {
+  test::TestAssets scratch("wrapping-click");
+  const fs::path resources = scratch.root / "game";
+  testing_support::linkResources(POBBLETON_RESOURCE_DIR, resources);
+  const std::string click = "sound/Common/ButtonClicked.wav";
+  fs::remove(resources / click);
+  writeBytes(resources / click, testing_support::damaged::headerWithFmtClaimingFFFFFFF7());
+  test::DesktopGame g("wrapping-click-window", resources.string());
+  ASSERT_NE(g.opened.backend, nullptr) << SDL_GetError();
+  g.b().runFrames(300, [&] { return explains(g.p().console, click) && Mix_Playing(2); });
+  EXPECT_TRUE(explains(g.p().console, click));
+  EXPECT_TRUE(Mix_Playing(2)) << "the menu's music does not play";
+  g.click("Menu", "COLOR");
+  g.frames(10);
+  EXPECT_EQ(g.p().scenes.currentName(), "Stage1Menu");
 }
 
 }  // namespace

@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "platform/core/media_info.h"
+#include "platform/sdl/mixer_audio.h"
+#include "tests/platform/damaged_sounds.h"
 #include "tests/platform/mp3_fixtures.h"
 
 namespace {
 
-constexpr int kRate = 44100;
+constexpr int kRate = pf::sdl::MixerAudio::kRate;
 constexpr double kToleranceMs = 2;
 
 class MixerDecode : public ::testing::Test {
@@ -86,6 +88,12 @@ TEST_P(ShippedSound, LastsAsLongAsTheMixerPlaysIt) {
   EXPECT_NEAR(double(info->lengthMs), playedMs(file), kToleranceMs);
 }
 
+TEST_P(ShippedSound, IsMadeAtTheMixersRate) {
+  auto info = pf::soundFileInfoOf(readFile(std::filesystem::path(POBBLETON_RESOURCE_DIR) / "sound" / GetParam()));
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->sampleRate, kRate);
+}
+
 INSTANTIATE_TEST_SUITE_P(Every, ShippedSound, ::testing::ValuesIn(shippedSounds()),
                          [](const auto& info) { return testName(info.param); });
 
@@ -112,6 +120,26 @@ TEST_P(HandMadeMp3, LastsAsLongAsTheMixerPlaysIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HandMadeMp3, ::testing::ValuesIn(decodedAlikeOnTheDesktop()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+using testing_support::damaged::Case;
+
+class DamagedSound : public MixerDecode, public ::testing::WithParamInterface<Case> {};
+
+// Where the reader gives a length, it is the one the mixer plays; where it gives
+// none, the case says so.
+TEST_P(DamagedSound, HasTheLengthTheMixerPlaysOrNone) {
+  const Case& c = GetParam();
+  std::vector<unsigned char> file(c.file.begin(), c.file.end());
+  auto info = pf::soundFileInfoOf(file);
+  double played = playedMs(file);
+  ASSERT_EQ(info.has_value(), c.lengthMs.has_value()) << "the mixer plays " << played << " ms";
+  if (!info) return;
+  EXPECT_NEAR(double(info->lengthMs), played, kToleranceMs);
+  EXPECT_EQ(info->truncated, c.truncated);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DamagedSound, ::testing::ValuesIn(testing_support::damaged::cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
