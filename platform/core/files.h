@@ -1,6 +1,8 @@
 #pragma once
 // The resource directory (what ships with the game) and the documents directory
 // (what the game writes), and whole-file access.
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -35,7 +37,18 @@ class Files {
   // Empty when there is no documents directory.
   std::string documentsPath(const std::string& name) const;
 
+  // Nullopt where the file cannot be read, with errno saying why.
   std::optional<std::string> read(const std::string& path) const;
+  // The same for a file no longer than `most` bytes: a longer one is not read (EFBIG).
+  // A system short of descriptors or memory (EMFILE, ENFILE, ENOMEM) is asked again
+  // a moment later, as other threads may just be letting go of some.
+  static std::optional<std::string> readBytes(const std::string& path,
+                                              std::uint64_t most = std::numeric_limits<std::uint64_t>::max());
+  // A file's first `count` bytes, fewer where it is shorter; errno says why where there are none.
+  static std::optional<std::string> readStart(const std::string& path, std::size_t count);
+  // Whether a failure with this errno is for want of resources (descriptors,
+  // memory), so that the same read may well succeed later.
+  static bool forWantOfResources(int error);
   bool write(const std::string& path, const std::string& data) const;
   bool canOpen(const std::string& path) const;
   bool exists(const std::string& path) const;

@@ -322,6 +322,7 @@ FrameChange Backend::drawScene() {
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(renderer_.get(), &width, &height);
   images_.beginFrame(width, height);
+  if (images_.lateArrived()) layer_.redrawAll();
   platform_->display.render(*this);
   // Clip to the content area so what slides off it never shows in the bars.
   Rect area = frameBox_.contentArea();

@@ -48,9 +48,7 @@ bool parseSize(const std::string& text, int& width, int& height) {
 FirstPictures::FirstPictures(std::string resourceDir, std::string documentsDir)
     : files_(std::move(resourceDir), std::move(documentsDir)), file_(files_.documentsPath(kFileName)) {}
 
-FirstPictures::~FirstPictures() {
-  if (starting_.valid()) starting_.wait();
-}
+FirstPictures::~FirstPictures() = default;
 
 // What of `candidates` a list may hold: sane pictures, each once, no more of
 // them, nor more pixels to scale ahead, than a first screen could want.
@@ -86,9 +84,14 @@ std::vector<DrawnPicture> FirstPictures::parse(const std::string& text) {
 
 void FirstPictures::startDecoding() {
   try {
-    starting_ = std::async(std::launch::async, [files = files_, file = file_] { return start(files, file); });
-  } catch (const std::system_error&) {
-    // No thread to be had: the pictures decode as they are drawn.
+    std::promise<Started> done;
+    starting_ = done.get_future();
+    // Nobody joins it: a start that ends at once does not wait for the pictures.
+    std::thread([files = files_, file = file_, done = std::move(done)]() mutable {
+      done.set_value(start(files, file));
+    }).detach();
+  } catch (const std::exception&) {
+    starting_ = {};  // no thread to be had: the pictures decode as they are drawn
   }
 }
 
@@ -112,38 +115,32 @@ FirstPictures::Started FirstPictures::start(const pf::Files& files, const std::s
   for (const DrawnPicture& p : s.listed) {
     std::string full = files.resourcePath(p.path);
     // Only pictures the image cache would decode itself.
-    std::optional<Size> size = pictureHeaderSize(full);
+    std::optional<Size> size = pictureHeader(full).size;
     if (!size || absurdPictureSize(*size)) continue;
     jobs->push_back(Job{full, p.width, p.height, double(size->width) * size->height, {}});
     s.decoding[p.path] = jobs->back().done.get_future();
   }
   std::sort(jobs->begin(), jobs->end(), [](const Job& a, const Job& b) { return a.pixels > b.pixels; });
   auto next = std::make_shared<std::atomic<std::size_t>>(0);
-  unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+  unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 4u), started = 0;
   try {
-    for (unsigned w = 0; w < workers && w < jobs->size(); ++w)
-      s.workers.push_back(std::async(std::launch::async, [jobs, next] {
-        for (std::size_t i; (i = (*next)++) < jobs->size();) {
-          Job& job = (*jobs)[i];
-          DecodedPicture d;
-          try {
-            d = decodePicture(job.full, job.width, job.height);
-          } catch (const std::exception& e) {  // out of memory: the picture fails, and says why
-            d = DecodedPicture{};
-            d.error = e.what();
-          }
-          job.done.set_value(std::move(d));
-        }
-      }));
-  } catch (const std::system_error&) {
+    // Nobody joins them either: each job's future tells when it is done.
+    for (; started < workers && started < jobs->size(); ++started)
+      std::thread([jobs, next] {
+        for (std::size_t i; (i = (*next)++) < jobs->size();) (*jobs)[i].done.set_value(decodePicture((*jobs)[i].full, (*jobs)[i].width, (*jobs)[i].height));
+      }).detach();
+  } catch (const std::exception&) {
     // Any worker that started does every job; with none, the pictures decode as they are drawn.
-    if (s.workers.empty()) s.decoding.clear();
+    if (started == 0) s.decoding.clear();
   }
   return s;
 }
 
 FirstPictures::Started& FirstPictures::started() {
-  if (starting_.valid()) started_ = starting_.get();
+  // A list that takes longer than this to read is no help to the first frame.
+  if (starting_.valid() && starting_.wait_for(kLongestListRead) == std::future_status::ready)
+    started_ = starting_.get();
+  starting_ = {};
   return started_;
 }
 

@@ -4,6 +4,7 @@
 // (and scale to those sizes) on workers while SDL opens the window, which is
 // otherwise where a start waits longest: the first frame has them ready,
 // instead of waiting on them after the window is there.
+#include <chrono>
 #include <future>
 #include <map>
 #include <string>
@@ -39,10 +40,10 @@ class FirstPictures {
 
  private:
   static std::vector<DrawnPicture> within(const std::vector<DrawnPicture>& candidates);
+  static constexpr std::chrono::seconds kLongestListRead{1};
   struct Started {
     std::vector<DrawnPicture> listed;
     std::map<std::string, std::future<DecodedPicture>> decoding;
-    std::vector<std::future<void>> workers;
   };
   static Started start(const pf::Files& files, const std::string& file);
   Started& started();

@@ -2,7 +2,9 @@
 // size a picture rests at. On the software renderer the game scales them
 // itself (scaler.h); a GPU scales for nothing.
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "images.h"
@@ -137,8 +139,16 @@ Pixels32 ImageCache::sourceFor(Entry& e, int width, int height, bool often) {
   // Scaled already, from the whole picture: the same pixels again, at one to one.
   if (const SDL_Surface* p = e.prescaled.get(); p && !often && p->w == width && p->h == height)
     return Pixels32{static_cast<const std::uint32_t*>(p->pixels), p->w, p->h, p->pitch};
-  if (!often || !fromHalf(e, width, height)) return src;
-  if (e.half.empty()) return halve(src, e.half);
+  if (!often || !fromHalf(e, width, height) || e.halfFailed) return src;
+  if (e.half.empty()) {
+    try {
+      return halve(src, e.half);
+    } catch (const std::bad_alloc&) {  // scaled from its own pixels instead, at more cost
+      e.halfFailed = true;
+      if (console_) console_->print("Cannot make a half-size copy of " + e.full + ": " + std::strerror(ENOMEM));
+      return src;
+    }
+  }
   return Pixels32{e.half.data(), src.width / 2, src.height / 2, (src.width / 2) * 4};
 }
 

@@ -20,31 +20,25 @@ ImageCache::Entry* ImageCache::find(const std::string& path) {
   auto it = entries_.find(path);
   if (it != entries_.end()) return it->second ? &*it->second : nullptr;
   std::string full = (std::filesystem::path(dir_) / path).string();
-  std::optional<Size> size = pictureHeaderSize(full);
-  auto& slot = entries_[path];
-  if (size && absurdPictureSize(*size)) {
-    if (console_)
-      console_->print("Cannot load image " + path + ": it claims " + std::to_string(long(size->width)) + " x " +
-                      std::to_string(long(size->height)) + " pixels, more than any picture of the game");
-    return nullptr;  // stays an entry that failed
+  PictureHeader header = pictureHeader(full);
+  auto& slot = entries_[path];  // nullopt: tried and failed
+  std::string problem = !header.size ? header.problem : absurdPictureSize(*header.size) ? absurdSizeProblem(*header.size) : "";
+  if (!problem.empty()) {
+    // Display prints "Missing image" when the size lookup fails; this line says why.
+    if (console_) console_->print("Cannot load image " + path + ": " + problem);
+    if (header.forWantOfResources) retryAtNextScreen_.insert(path);
+    return nullptr;
   }
   slot.emplace();
   slot->full = full;
-  if (size) {
-    slot->size = *size;
-    return &*slot;
-  }
-  // Not a PNG, or an unreadable one: decoding whole is the only way to learn its size.
-  if (!load(*slot, path)) {
-    slot.reset();
-    return nullptr;
-  }
+  slot->size = *header.size;
   return &*slot;
 }
 
 void ImageCache::startDecoding(Entry& e) {
   if (e.loaded() || e.failed || e.decoding.valid()) return;
-  e.decoding = std::async(std::launch::async, [full = e.full] { return decodePicture(full); });
+  // Where no thread can be had, the picture decodes where it is drawn.
+  e.decoding = decodeAside(e.full);
 }
 
 void ImageCache::adopt(std::map<std::string, std::future<DecodedPicture>> decoding) {
@@ -73,12 +67,30 @@ void ImageCache::dropPrescaled() {
 
 bool ImageCache::load(Entry& e, const std::string& path) {
   if (e.loaded() || e.failed) return e.loaded();
-  // What the frame has asked for so far is drawn while the picture is still decoding.
-  if (e.decoding.valid() && e.decoding.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+  if (e.decoding.valid() && e.decoding.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+    // What the frame has asked for so far is drawn while the picture is still decoding.
     SDL_RenderFlush(renderer_);
+    // A frame waits for its pictures, but not for ever: one still decoding then
+    // shows in a later frame, drawn whole again as it comes.
+    if (e.decoding.wait_until(frameWaitEnds_) != std::future_status::ready) {
+      e.late = true;
+      return false;
+    }
+  }
   DecodedPicture d = e.decoding.valid() ? e.decoding.get() : decodePicture(e.full);
   if (!keep(e, std::move(d), path)) e.failed = true;
   return e.loaded();
+}
+
+bool ImageCache::lateArrived() {
+  bool arrived = false;
+  for (auto& [path, entry] : entries_)
+    if (entry && entry->late && entry->decoding.valid() &&
+        entry->decoding.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+      entry->late = false;
+      arrived = true;
+    }
+  return arrived;
 }
 
 // The software renderer draws a picture from its pixels, through the game's own
@@ -86,8 +98,8 @@ bool ImageCache::load(Entry& e, const std::string& path) {
 bool ImageCache::keep(Entry& e, DecodedPicture d, const std::string& path) {
   if (d.surface && !software_) e.texture.reset(SDL_CreateTextureFromSurface(renderer_, d.surface.get()));
   if (!d.surface || (!software_ && !e.texture)) {
-    // Display prints "Missing image" when the size lookup fails; this line says why.
     if (console_) console_->print("Cannot load image " + path + ": " + (d.surface ? SDL_GetError() : d.error));
+    e.failedForWant = !d.surface && d.forWantOfResources;
     return false;
   }
   e.size = Size{float(d.surface->w), float(d.surface->h)};
@@ -102,17 +114,21 @@ bool ImageCache::keep(Entry& e, DecodedPicture d, const std::string& path) {
 }
 
 void ImageCache::forget(const std::set<std::string>& used) {
+  // What failed for want of memory or descriptors is tried again by the next screen that shows it.
+  for (const std::string& path : retryAtNextScreen_) entries_.erase(path);
+  retryAtNextScreen_.clear();
   for (auto& [path, entry] : entries_) {
+    if (entry && entry->failedForWant) entry->failed = entry->failedForWant = false;
     if (!entry || used.count(path)) continue;
-    if (entry->decoding.valid()) entry->decoding.wait();
-    entry->decoding = {};
+    entry->decoding = {};  // a decode under way is let go, not waited for
+    entry->late = false;
     dropScaledCopy(*entry);
     entry->texture.reset();
     entry->pixels.reset();
     entry->pixelsOwner.reset();
     entry->prescaled.reset();
     std::vector<std::uint32_t>().swap(entry->half);  // freed: assigning {} only empties it
-    entry->failed = false;
+    entry->failed = entry->halfFailed = false;
     entry->lastW = entry->lastH = 0;
     entry->framesAtSize = 0;
     entry->lastWay = ImageWay::Scaled;
@@ -126,6 +142,7 @@ void ImageCache::beginFrame(int outputWidth, int outputHeight) {
   // grown to the output's size would hold a second background's worth of pixels.
   std::erase_if(scratch_, [this](const auto& kept) { return kept.second.lastUsed + 1 < frame_; });
   outputWidth_ = outputWidth, outputHeight_ = outputHeight;
+  frameWaitEnds_ = std::chrono::steady_clock::now() + kLongestFrameWait;
 }
 
 std::optional<Size> ImageCache::size(const std::string& path) {

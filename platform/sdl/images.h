@@ -11,6 +11,7 @@
 // and only where a picture shows; pictures that keep a size other than their
 // own get a copy at that size, within a budget of one and a half outputs'
 // worth of pixels.
+#include <chrono>
 #include <cstdint>
 #include <future>
 #include <map>
@@ -37,6 +38,11 @@ class ImageCache {
   void setConsole(Console* console) { console_ = console; }
   // Called before each frame's drawing with the output's size in pixels.
   void beginFrame(int outputWidth, int outputHeight);
+  // Whether a picture a frame went without, as it was still decoding, has come
+  // since: the frame must then be drawn whole again.
+  bool lateArrived();
+  // The longest a frame waits for its pictures to decode.
+  static constexpr std::chrono::milliseconds kLongestFrameWait{500};
 
   // Draws `path` into `dst` (output pixels) at `alpha`, the way wayToDraw said;
   // false (with one console line, the first time) if it cannot be loaded.
@@ -59,7 +65,9 @@ class ImageCache {
   // decoded, faded, or no opaque middle).
   SDL_Rect coverOf(const std::string& path, const SDL_FRect& dst, float alpha);
 
-  // Frees the pixels (and copies) of every picture not in `used`; their sizes stay known.
+  // Frees the pixels (and copies) of every picture not in `used`; their sizes
+  // stay known. Called as a screen goes: what failed for want of memory or
+  // descriptors is tried again from then on.
   void forget(const std::set<std::string>& used);
 
  private:
@@ -70,6 +78,9 @@ class ImageCache {
     SurfacePtr pixelsOwner;  // of those pixels, where the surface does not own them
     std::future<DecodedPicture> decoding;  // under way on a worker
     bool failed = false;  // could not be decoded: draws nothing
+    bool failedForWant = false;  // of memory or descriptors: tried again at the next screen
+    bool late = false;  // a frame went without it, as it was still decoding
+    bool halfFailed = false;  // no memory for its half-size copy: scaled from its own pixels
     Size size;
     bool opaque = false;  // no alpha channel: copied without blending unless faded
     SDL_Rect opaqueMiddle{0, 0, 0, 0};  // in the picture's pixels, every one fully opaque
@@ -115,6 +126,8 @@ class ImageCache {
   BilinearScaler scaler_;
   std::map<Uint32, Scratch> scratch_;  // by pixel format
   std::map<std::string, std::optional<Entry>> entries_;  // nullopt: tried and failed
+  std::set<std::string> retryAtNextScreen_;  // failed for want of memory or descriptors
+  std::chrono::steady_clock::time_point frameWaitEnds_;
 };
 
 }  // namespace pf::sdl

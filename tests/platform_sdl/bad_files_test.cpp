@@ -13,7 +13,9 @@
 #include "desktop_game.h"
 #include "tests/platform/damaged_sounds.h"
 #include "tests/platform/test_dirs.h"
+#include "inflating_png.h"
 #include "opened_backend.h"
+#include "tests/platform/png_fixtures.h"
 
 namespace pf::sdl {
 namespace {
@@ -35,27 +37,56 @@ std::string halfOf(const std::string& shipped) {
   return all.substr(0, all.size() / 2);
 }
 
-std::string bigEndian(std::uint32_t v) {
-  std::string out;
-  for (int shift = 24; shift >= 0; shift -= 8) out += char((v >> shift) & 0xFF);
-  return out;
-}
-
-// A PNG chunk: length, type and data, and the CRC-32 that PNG readers check.
-std::string chunk(const std::string& typeAndData) {
-  std::uint32_t crc = 0xFFFFFFFFu;
-  for (unsigned char c : typeAndData) {
-    crc ^= c;
-    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return bigEndian(std::uint32_t(typeAndData.size() - 4)) + typeAndData + bigEndian(crc ^ 0xFFFFFFFFu);
-}
+namespace png = testing_support::png;
 
 // A PNG that claims `w` by `h` pixels and ends where its pixel data would begin:
 // a reader that believes the header sets aside room for them all.
 std::string pngClaiming(std::uint32_t w, std::uint32_t h) {
-  return "\x89PNG\r\n\x1a\n" + chunk("IHDR" + bigEndian(w) + bigEndian(h) + std::string("\x08\x06\x00\x00\x00", 5)) +
-         chunk("IDAT");
+  return png::kSignature + png::ihdr(w, h, png::Kind{6, 8, false}) + png::chunk("IDAT", "");
+}
+
+std::string littleEndian(std::uint32_t v, int bytes) {
+  std::string out;
+  for (int i = 0; i < bytes; ++i) out += char((v >> (8 * i)) & 0xFF);
+  return out;
+}
+
+// Pictures of other formats under a PNG's name, each claiming a size that
+// would take gigabytes, with a kilobyte of pixels behind the claim.
+std::string bmpClaiming(std::uint32_t w, std::uint32_t h) {
+  return "BM" + littleEndian(54 + 1024, 4) + littleEndian(0, 4) + littleEndian(54, 4) + littleEndian(40, 4) +
+         littleEndian(w, 4) + littleEndian(h, 4) + littleEndian(1, 2) + littleEndian(24, 2) + std::string(24, '\0') +
+         std::string(1024, '\x7f');
+}
+std::string pnmClaiming(std::uint32_t w, std::uint32_t h) {
+  return "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n" + std::string(1024, '\x7f');
+}
+std::string gifClaiming(std::uint16_t w, std::uint16_t h) {
+  return "GIF89a" + littleEndian(w, 2) + littleEndian(h, 2) + std::string("\x00\x00\x00", 3) + "," +
+         littleEndian(0, 4) + littleEndian(w, 2) + littleEndian(h, 2) + std::string("\x00\x08", 2) +
+         std::string(1024, '\x7f');
+}
+std::string qoiClaiming(std::uint32_t w, std::uint32_t h) {
+  return "qoif" + png::bigEndian(w) + png::bigEndian(h) + std::string("\x04\x00", 2) + std::string(1024, '\xfe');
+}
+std::string pcxClaiming(std::uint16_t w, std::uint16_t h) {
+  std::string header = std::string("\x0a\x05\x01\x08", 4) + littleEndian(0, 4) + littleEndian(w - 1, 2) +
+                       littleEndian(h - 1, 2);
+  header += std::string(65 - header.size(), '\0') + "\x03" + littleEndian(w, 2);
+  return header + std::string(128 - header.size(), '\0') + std::string(1024, '\x7f');
+}
+
+// 49 bytes: a header, then a tRNS chunk whose length runs past the end of the file.
+std::string pngCutInsideAChunk() {
+  return png::kSignature + png::ihdr(16, 16, png::Kind{2, 8, false}) + png::bigEndian(1000) + "tRNS" +
+         std::string(8, '\0');
+}
+
+// A 1024 x 1024 picture whose pixel data goes on with some 4 GB of compressed zeros.
+std::string pngInflatingPastItsRows() {
+  const png::Kind rgba{6, 8, false};
+  std::string raw = png::rawRows(1024, 1024, rgba, [](int, int) { return std::vector<int>{0, 200, 0, 255}; });
+  return png::file(1024, 1024, rgba, png::rowsThenEndlessZeros(raw, raw.size()));
 }
 
 long peakMemoryKb() {
@@ -87,6 +118,12 @@ const BadFile kBadPictures[] = {
     {"truncated PNG", "images/half.png", [] { return halfOf("images/buttons/button1.png"); }},
     {"PNG of absurd size", "images/huge.png", [] { return pngClaiming(20000, 20000); }},
     {"PNG of a size past any screen", "images/vast.png", [] { return pngClaiming(100000, 100000); }},
+    {"PNG cut inside a chunk", "images/cut.png", pngCutInsideAChunk},
+    {"BMP under a PNG name", "images/bitmap.png", [] { return bmpClaiming(30000, 30000); }},
+    {"PNM under a PNG name", "images/anymap.png", [] { return pnmClaiming(20000, 20000); }},
+    {"GIF under a PNG name", "images/gif.png", [] { return gifClaiming(60000, 60000); }},
+    {"QOI under a PNG name", "images/qoi.png", [] { return qoiClaiming(20000, 20000); }},
+    {"PCX under a PNG name", "images/pcx.png", [] { return pcxClaiming(20000, 20000); }},
 };
 const BadFile kBadSounds[] = {
     {"zero-byte WAV", "sound/empty.wav", [] { return std::string(); }},
@@ -131,6 +168,16 @@ TEST_F(BadFilesTest, BrokenPicturesSayWhatIsWrongAndTheRestDraws) {
   EXPECT_LT(peakMemoryKb() - before, 400 * 1024) << "a picture of absurd size was decoded";
 }
 
+TEST_F(BadFilesTest, PixelDataInflatingFarPastItsRowsDrawsItsRows) {
+  writeBytes(root() / "images/inflating.png", pngInflatingPastItsRows());
+  ObjectId picture = p().display.newImage(p().display.root(), "images/inflating.png", 300, 300);
+  p().display.find(picture)->setPosition(640, 400);
+  b().frame(33);
+  Pixels frame = b().capture();
+  Point o = b().contentToOutput(Point{640, 400});
+  EXPECT_GT(frame.at(int(o.x), int(o.y)).g, 150) << "the rows of the picture are not drawn";
+}
+
 TEST_F(BadFilesTest, BrokenSoundsSayWhatIsWrongAndTheRestPlays) {
   for (const BadFile& bad : kBadSounds) {
     SCOPED_TRACE(bad.what);
@@ -158,12 +205,18 @@ TEST_F(BadFilesTest, AFontThatCannotBeOpenedSaysSoAndTextKeepsItsPlace) {
   EXPECT_GT(p().display.find(label)->width, 0) << "a text with no font to draw it still takes its room";
 }
 
+// The game's own resources, each a link to the shipped file, below `scratch`.
+fs::path copyOfTheResources(const test::TestAssets& scratch) {
+  const fs::path resources = scratch.root / "game";
+  testing_support::linkResources(POBBLETON_RESOURCE_DIR, resources);
+  return resources;
+}
+
 // The game itself, with broken files among its own: it starts, says what is
 // broken, and plays from the menu into a stage and back.
 TEST(BadFilesInTheGame, TheGameSaysWhatIsBrokenAndPlaysOn) {
   test::TestAssets scratch("bad-game");
-  const fs::path resources = scratch.root / "game";
-  testing_support::linkResources(POBBLETON_RESOURCE_DIR, resources);
+  const fs::path resources = copyOfTheResources(scratch);
   const BadFile broken[] = {
       {"truncated world button", "images/buttons/button1.png", [] { return halfOf("images/buttons/button1.png"); }},
       {"menu background of absurd size", "images/Common/Home_Bg_Iphone.png", [] { return pngClaiming(20000, 20000); }},
@@ -215,6 +268,44 @@ TEST(BadFilesInTheGame, AClickWhoseChunkSizeWrapsLeavesTheOtherSoundsPlaying) {
   g.frames(10);
   EXPECT_EQ(g.p().scenes.currentName(), "Stage1Menu");
 }
+
+
+// Each damaged picture in place of the menu background and of a world button:
+// the menu comes up saying what is wrong, and the child plays on into the colour world.
+const BadFile kDamagedInPlace[] = {
+    {"CutInsideAChunk", "", pngCutInsideAChunk},
+    {"InflatingPastItsRows", "", pngInflatingPastItsRows},
+    {"BmpClaiming30000", "", [] { return bmpClaiming(30000, 30000); }},
+    {"PnmClaiming20000", "", [] { return pnmClaiming(20000, 20000); }},
+};
+
+class DamagedPictureInTheGame : public testing::TestWithParam<BadFile> {};
+
+TEST_P(DamagedPictureInTheGame, TheMenuComesUpAndTheGamePlaysOn) {
+  test::TestAssets scratch("damaged-in-place");
+  const fs::path resources = copyOfTheResources(scratch);
+  for (const char* path : {"images/Common/Home_Bg_Iphone.png", "images/Common/Home_Bg_Ipad.png",
+                           "images/buttons/button2.png"}) {
+    fs::remove(resources / path);
+    writeBytes(resources / path, GetParam().bytes());
+  }
+  long before = peakMemoryKb();
+  test::DesktopGame g("damaged-in-place-window", resources.string());
+  ASSERT_NE(g.opened.backend, nullptr) << SDL_GetError();
+  g.frames(30);
+  EXPECT_EQ(g.p().scenes.currentName(), "Menu");
+  g.click("Menu", "COLOR");
+  g.click("Stage1Menu", "1");
+  g.frames(60);
+  EXPECT_EQ(g.p().scenes.currentName(), "Stage11");
+  EXPECT_LT(peakMemoryKb() - before, 400 * 1024);
+  if (GetParam().what != std::string("InflatingPastItsRows"))  // that one draws its rows
+    for (const char* path : {"images/Common/Home_Bg_Iphone.png", "images/buttons/button2.png"})
+      EXPECT_TRUE(explains(g.p().console, path)) << path;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, DamagedPictureInTheGame, testing::ValuesIn(kDamagedInPlace),
+                         [](const testing::TestParamInfo<BadFile>& info) { return std::string(info.param.what); });
 
 }  // namespace
 }  // namespace pf::sdl
