@@ -18,15 +18,17 @@ class ProgressStore {
  public:
   ~ProgressStore();
 
-  // Prepares the working copy (marker check, template copy, a damaged copy kept
-  // aside and replaced) and opens it, one preparing copy of the game at a time.
-  // Console lines as the game prints them; never throws, never shows the child anything.
+  // Prepares the working copy (progress_preparation.h) and opens it. Console lines
+  // as the game prints them; never throws, never shows the child anything.
   static std::unique_ptr<ProgressStore> prepareAndOpen(pf::Platform& platform);
 
   // The thirty columns Level11..Level40 in table order.
   static const std::vector<std::string>& columns();
   // The column of a level code ("1".."10" -> Level11..Level20, "21".."40" -> Level21..Level40).
   static std::optional<std::string> columnForLevel(const std::string& levelCode);
+
+  // Every reading and completion first looks at the file now at the path: one put
+  // there by another program is opened, and this run's completions written to it.
 
   // "SELECT * FROM LevelCompleted WHERE rowid=1", one value per column in order, taken
   // by name (a missing column reads as Missing). When the file cannot be read now

@@ -3,12 +3,15 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <iterator>
 #include <new>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,30 +24,45 @@ namespace {
 
 std::string join(const std::string& dir, const std::string& name) { return (fs::path(dir) / name).string(); }
 
+std::string systemReason(int error) { return std::strerror(error); }
+
 // Waits before asking again for what the system was short of.
 constexpr std::chrono::milliseconds kRetryWaits[] = {std::chrono::milliseconds(10), std::chrono::milliseconds(40)};
 
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
+// A descriptor closed when it goes out of scope.
+struct Descriptor {
+  int fd;
+  explicit Descriptor(int d) : fd(d) {}
   ~Descriptor() {
-    if (fd_ >= 0) {
+    if (fd >= 0) {
       int saved = errno;  // closing must not hide why a read failed
-      ::close(fd_);
+      ::close(fd);
       errno = saved;
     }
   }
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
+  int release() { return std::exchange(fd, -1); }
 };
+
+// O_NONBLOCK: opening a FIFO or a device must not wait for whoever is at its other end.
+int openRegular(const std::string& path, int flags, mode_t mode = 0) {
+  int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, mode);
+  if (fd < 0) return -1;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  return fd;
+}
+
+bool processRuns(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
 
 int openForReading(const std::string& path) {
   for (std::size_t attempt = 0;;) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = openRegular(path, O_RDONLY);
     if (fd >= 0) return fd;
     if (errno == EINTR) continue;
     if (!Files::forWantOfResources(errno) || attempt == std::size(kRetryWaits)) return -1;
@@ -70,59 +88,6 @@ bool readInto(int fd, std::string& out, std::size_t count) {
 
 }  // namespace
 
-bool Files::forWantOfResources(int error) { return error == EMFILE || error == ENFILE || error == ENOMEM; }
-
-std::optional<std::string> Files::readBytes(const std::string& path, std::uint64_t most) {
-  Descriptor fd(openForReading(path));
-  if (fd.get() < 0) return std::nullopt;
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) return std::nullopt;
-  if (S_ISDIR(st.st_mode)) {
-    errno = EISDIR;
-    return std::nullopt;
-  }
-  if (st.st_size > 0 && std::uint64_t(st.st_size) > most) {
-    errno = EFBIG;
-    return std::nullopt;
-  }
-  try {
-    std::string data;
-    if (S_ISREG(st.st_mode)) {
-      data.resize(std::size_t(st.st_size));
-      if (!readInto(fd.get(), data, data.size())) return std::nullopt;
-      return data;
-    }
-    // A pipe or the like says nothing of its length: read until it ends, up to `most`.
-    constexpr std::size_t kPiece = 64 * 1024;
-    for (std::string piece;;) {
-      piece.resize(kPiece);
-      if (!readInto(fd.get(), piece, kPiece)) return std::nullopt;
-      data += piece;
-      if (data.size() > most) {
-        errno = EFBIG;
-        return std::nullopt;
-      }
-      if (piece.size() < kPiece) return data;
-    }
-  } catch (const std::bad_alloc&) {
-    errno = ENOMEM;
-    return std::nullopt;
-  }
-}
-
-std::optional<std::string> Files::readStart(const std::string& path, std::size_t count) {
-  Descriptor fd(openForReading(path));
-  if (fd.get() < 0) return std::nullopt;
-  try {
-    std::string data(count, '\0');
-    if (!readInto(fd.get(), data, count)) return std::nullopt;
-    return data;
-  } catch (const std::bad_alloc&) {
-    errno = ENOMEM;
-    return std::nullopt;
-  }
-}
-
 Files::Files(std::string resourceDir, std::string documentsDir)
     : resourceDir_(std::move(resourceDir)), documentsDir_(std::move(documentsDir)) {}
 
@@ -131,28 +96,89 @@ std::string Files::documentsPath(const std::string& name) const {
   return hasDocuments() ? join(documentsDir_, name) : std::string();
 }
 
-std::optional<std::string> Files::read(const std::string& path) const { return readBytes(path); }
+bool Files::forWantOfResources(int error) { return error == EMFILE || error == ENFILE || error == ENOMEM; }
 
-bool Files::write(const std::string& path, const std::string& data) const {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out.write(data.data(), static_cast<std::streamsize>(data.size()));
-  out.flush();
-  return bool(out);
+std::optional<std::string> Files::readBytes(const std::string& path, std::uint64_t mostBytes) {
+  Descriptor in(openForReading(path));
+  if (in.fd < 0) return std::nullopt;
+  struct stat info {};
+  if (::fstat(in.fd, &info) != 0) return std::nullopt;
+  if (std::uint64_t(info.st_size) > mostBytes) {
+    errno = EFBIG;
+    return std::nullopt;
+  }
+  try {
+    std::string data;
+    data.reserve(std::size_t(info.st_size));
+    // Read to the end, not to the size seen: the file may grow or shrink meanwhile.
+    char buffer[65536];
+    for (;;) {
+      ssize_t n = ::read(in.fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return std::nullopt;
+      if (n == 0) return data;
+      if (data.size() + std::size_t(n) > mostBytes) {
+        errno = EFBIG;
+        return std::nullopt;
+      }
+      data.append(buffer, std::size_t(n));
+    }
+  } catch (const std::bad_alloc&) {
+    errno = ENOMEM;
+    return std::nullopt;
+  }
 }
 
-bool Files::canOpen(const std::string& path) const {
-  std::ifstream in(path, std::ios::binary);
-  return bool(in);
+std::optional<std::string> Files::readStart(const std::string& path, std::size_t count) {
+  Descriptor in(openForReading(path));
+  if (in.fd < 0) return std::nullopt;
+  try {
+    std::string data(count, '\0');
+    if (!readInto(in.fd, data, count)) return std::nullopt;
+    return data;
+  } catch (const std::bad_alloc&) {
+    errno = ENOMEM;
+    return std::nullopt;
+  }
+}
+
+bool Files::write(const std::string& path, const std::string& data) const {
+  Descriptor out(openRegular(path, O_WRONLY | O_CREAT | O_TRUNC, 0644));
+  if (out.fd < 0) return false;
+  for (std::size_t done = 0; done < data.size();) {
+    ssize_t n = ::write(out.fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += std::size_t(n);
+  }
+  // Some file systems tell of a full disk or quota only as the file is closed.
+  return ::close(out.release()) == 0;
+}
+
+PathState Files::stateOf(const std::string& path) const {
+  PathState state;
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    if (errno != ENOENT) state = {PathState::Kind::Unknown, systemReason(errno)};
+    return state;
+  }
+  if (!S_ISREG(info.st_mode)) return {PathState::Kind::Other, "not a regular file"};
+  state.kind = PathState::Kind::Regular;
+  state.size = std::uint64_t(info.st_size);
+  state.device = info.st_dev;
+  state.inode = info.st_ino;
+  return state;
 }
 
 bool Files::exists(const std::string& path) const {
-  std::error_code ec;
-  return fs::exists(path, ec);
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 || errno != ENOENT;
 }
 
-bool Files::rename(const std::string& from, const std::string& to) const {
-  return std::rename(from.c_str(), to.c_str()) == 0;
+bool Files::rename(const std::string& from, const std::string& to, std::string* reason) const {
+  if (std::rename(from.c_str(), to.c_str()) == 0) return true;
+  if (reason) *reason = systemReason(errno);
+  return false;
 }
 
 bool Files::remove(const std::string& path) const {
@@ -162,17 +188,35 @@ bool Files::remove(const std::string& path) const {
 
 std::string Files::temporaryPathFor(const std::string& path) { return path + ".tmp-" + std::to_string(::getpid()); }
 
-FileLock Files::lockExclusively(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return FileLock();
-  // Each open has a lock of its own, so two threads of one process exclude each other too.
-  while (::flock(fd, LOCK_EX) != 0) {
-    if (errno != EINTR) {
-      ::close(fd);
-      return FileLock();
-    }
+std::vector<std::string> Files::removeLeftoverTemporaries(const std::string& path) const {
+  std::vector<std::string> removed;
+  const std::string prefix = fs::path(path).filename().string() + ".tmp-";
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(fs::path(path).parent_path(), ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(prefix, 0) != 0) continue;
+    const std::string digits = name.substr(prefix.size());
+    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t pid = pid_t(std::stol(digits));
+    std::error_code typeError;
+    if (pid <= 0 || pid == ::getpid() || processRuns(pid) || !entry.is_regular_file(typeError)) continue;
+    if (remove(entry.path().string())) removed.push_back(entry.path().string());
   }
-  return FileLock(fd);
+  return removed;
+}
+
+FileLock Files::lockExclusively(const std::string& path, std::chrono::milliseconds patience) {
+  Descriptor fd(openRegular(path, O_RDWR | O_CREAT, 0644));
+  if (fd.fd < 0) return FileLock(systemReason(errno));
+  // Each open has a lock of its own, so two threads of one process exclude each other too.
+  const auto giveUp = std::chrono::steady_clock::now() + patience;
+  while (::flock(fd.fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return FileLock(systemReason(errno));
+    if (std::chrono::steady_clock::now() >= giveUp) return FileLock(std::string("another process holds it"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return FileLock(fd.release());
 }
 
 FileLock::~FileLock() {

@@ -102,7 +102,7 @@ FirstPictures::Started FirstPictures::start(const pf::Files& files, const std::s
   std::error_code ec;
   // None on the first start (or where it was never written); nor is a file of any length read whole.
   if (std::filesystem::file_size(file, ec) > kMostBytes || ec) return s;
-  std::optional<std::string> text = files.read(file);
+  std::optional<std::string> text = files.read(file, kMostBytes);
   if (!text) return s;
   s.listed = parse(*text);
   struct Job {

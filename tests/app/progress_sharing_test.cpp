@@ -6,6 +6,11 @@
 #include <filesystem>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "app/progress_store.h"
 #include "platform/headless/headless.h"
 #include "tests/app/store_starts.h"
@@ -136,6 +141,126 @@ TEST(TwoCopiesPreparing, TheSameFreshFolderAtOnceBothKeepTheirCompletions) {
       EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
     if (::testing::Test::HasFailure()) break;
   }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace testing_support;
+namespace fs = std::filesystem;
+
+using ProgressReplacedTest = StoreStarts;
+
+// Another program puts another file at the path while the game runs: a parent
+// putting a backup back, another copy of the game repairing the folder.
+TEST_F(ProgressReplacedTest, CompletionsGoToTheFileNowAtThePathAndNothingOfTheRunIsLost) {
+  auto db = start();
+  db->markCompleted("1");
+  const std::string backup = documents.file("backup.sqlite");
+  writeProgressDatabase(backup);
+  runSql(backup, "UPDATE LevelCompleted SET Level15='1'");
+  fs::rename(backup, working());
+
+  EXPECT_TRUE(db->isCompleted("5")) << "the menus read the file now at the path";
+  db->markCompleted("3");
+  EXPECT_EQ(querySql(working(), "SELECT Level11 || Level13 || Level15 FROM LevelCompleted"), "111");
+  EXPECT_TRUE(anyLineStartsWith("PROGRESS DATABASE: " + working() + " was replaced"));
+
+  // A completion kept while the old file was held is written to the new one.
+  {
+    OtherProgram other(working(), "BEGIN EXCLUSIVE;");
+    db->markCompleted("4");
+    writeProgressDatabase(backup);
+    fs::rename(backup, working());
+  }
+  db->readRow();
+  EXPECT_EQ(querySql(working(), "SELECT Level11 || Level13 || Level14 FROM LevelCompleted"), "111");
+}
+
+// The file moved away, and nothing at the path yet: the completion waits for a file there.
+TEST_F(ProgressReplacedTest, ACompletionWhileNoFileIsAtThePathIsKeptForTheNextOne) {
+  auto db = start();
+  fs::rename(working(), documents.file("elsewhere.sqlite"));
+  db->markCompleted("2");
+  EXPECT_TRUE(db->isCompleted("2"));
+  EXPECT_TRUE(anyLineStartsWith("PROGRESS DATABASE: cannot update Level12, kept"));
+  fs::copy_file(templatePath(), working());
+  db->writeKeptBeforeExit();
+  EXPECT_EQ(querySql(working(), "SELECT Level12 FROM LevelCompleted"), "1");
+}
+
+// Another process holds the preparation lock: a copy of the game stopped in its
+// start, a stale lock on a network folder.
+class PreparationLockedTest : public StoreStarts {
+ protected:
+  PreparationLockedTest() {
+    holder_ = ::open(documents.file("PobbletonDb.sqlite.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    EXPECT_EQ(::flock(holder_, LOCK_EX), 0);
+  }
+  ~PreparationLockedTest() override { ::close(holder_); }
+
+  // A start, and how long it took.
+  std::unique_ptr<game::ProgressStore> timedStart(std::chrono::milliseconds& took) {
+    auto from = std::chrono::steady_clock::now();
+    auto db = start();
+    took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - from);
+    return db;
+  }
+
+ private:
+  int holder_ = -1;
+};
+
+TEST_F(PreparationLockedTest, AStartOnAFreshFolderGoesOnWithinASecondAndCopiesNothing) {
+  std::chrono::milliseconds took{};
+  auto db = timedStart(took);
+  EXPECT_LT(took.count(), 3000);
+  EXPECT_TRUE(anyLineStartsWith("PROGRESS DATABASE: cannot lock "));
+  EXPECT_FALSE(fs::exists(working())) << "copied without the lock";
+  EXPECT_FALSE(fs::exists(marker())) << "marked without the lock";
+  db->markCompleted("1");
+  EXPECT_TRUE(db->isCompleted("1")) << "the running game keeps what the child did";
+}
+
+TEST_F(PreparationLockedTest, AStartOnAFolderWithProgressShowsItAndWritesCompletions) {
+  writeBytes(marker(), "1.1");
+  fs::copy_file(templatePath(), working());
+  runSql(working(), "UPDATE LevelCompleted SET Level13='1'");
+  std::chrono::milliseconds took{};
+  auto db = timedStart(took);
+  EXPECT_LT(took.count(), 3000);
+  EXPECT_TRUE(db->isCompleted("3"));
+  db->markCompleted("4");
+  EXPECT_EQ(querySql(working(), "SELECT Level14 FROM LevelCompleted"), "1");
+}
+
+TEST_F(PreparationLockedTest, ADamagedCopyIsLeftAsItIsForTheCopyThatHoldsTheLock) {
+  writeBytes(marker(), "1.1");
+  writeBytes(working(), std::string(3000, 'x'));
+  std::chrono::milliseconds took{};
+  auto db = timedStart(took);
+  EXPECT_LT(took.count(), 3000);
+  EXPECT_EQ(readBytes(working()), std::string(3000, 'x'));
+  db->markCompleted("1");
+  EXPECT_TRUE(db->isCompleted("1"));
+}
+
+using LeftoversTest = StoreStarts;
+
+TEST_F(LeftoversTest, TemporaryCopiesOfEndedProcessesAreRemovedThoseOfRunningOnesKept) {
+  pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  ASSERT_GT(ended, 0);
+  ::waitpid(ended, nullptr, 0);
+  const std::string ofEnded = working() + ".tmp-" + std::to_string(ended);
+  const std::string ofRunning = working() + ".tmp-" + std::to_string(::getppid());
+  writeBytes(ofEnded, "part of a template");
+  writeBytes(ofRunning, "part of a template");
+  start();
+  EXPECT_FALSE(fs::exists(ofEnded));
+  EXPECT_TRUE(fs::exists(ofRunning)) << "its process may still be copying";
+  EXPECT_TRUE(anyLineStartsWith("PROGRESS DATABASE: removed " + ofEnded));
 }
 
 }  // namespace

@@ -1,0 +1,100 @@
+#pragma once
+// A SQLite VFS over the system's own that makes one read of a main database file
+// fail, the nth from the moment it is armed: with an I/O error, or short (nothing
+// read, as a worn card or a network folder does now and then). Registered as the
+// default VFS while it lives, so the game's own connections go through it.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstring>
+#include <ostream>
+#include <string>
+
+namespace testing_support {
+
+class FailingReads {
+ public:
+  enum class Failure { IoError, ShortRead };
+  friend void PrintTo(Failure f, std::ostream* os) { *os << (f == Failure::IoError ? "an I/O error" : "a short read"); }
+
+  FailingReads() {
+    real_ = sqlite3_vfs_find(nullptr);
+    vfs_ = *real_;
+    vfs_.zName = "failing-reads";
+    vfs_.pAppData = this;
+    vfs_.szOsFile = int(sizeof(File)) + real_->szOsFile;
+    vfs_.xOpen = &FailingReads::open;
+    EXPECT_EQ(sqlite3_vfs_register(&vfs_, 1), SQLITE_OK);
+  }
+  ~FailingReads() {
+    sqlite3_vfs_unregister(&vfs_);
+    sqlite3_vfs_register(real_, 1);
+  }
+  FailingReads(const FailingReads&) = delete;
+  FailingReads& operator=(const FailingReads&) = delete;
+
+  // From now, the nth read of a main database file fails (none when nth < 1); reads are counted.
+  void arm(int nth, Failure failure) {
+    reads_ = 0;
+    failAt_ = nth;
+    failure_ = failure;
+  }
+  int reads() const { return reads_; }
+  bool fired() const { return failAt_ > 0 && reads_ >= failAt_; }
+
+ private:
+  struct File {
+    sqlite3_file base;
+    FailingReads* owner;
+    bool mainDatabase;
+    sqlite3_file* real() { return reinterpret_cast<sqlite3_file*>(this + 1); }
+  };
+  static File* of(sqlite3_file* f) { return reinterpret_cast<File*>(f); }
+  static sqlite3_file* real(sqlite3_file* f) { return of(f)->real(); }
+
+  static int open(sqlite3_vfs* vfs, const char* name, sqlite3_file* f, int flags, int* outFlags) {
+    auto* self = static_cast<FailingReads*>(vfs->pAppData);
+    File* file = of(f);
+    file->owner = self;
+    file->mainDatabase = (flags & SQLITE_OPEN_MAIN_DB) != 0;
+    int rc = self->real_->xOpen(self->real_, name, file->real(), flags, outFlags);
+    file->base.pMethods = file->real()->pMethods ? &kMethods : nullptr;
+    return rc;
+  }
+
+  static int read(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) {
+    File* file = of(f);
+    FailingReads* self = file->owner;
+    if (file->mainDatabase && ++self->reads_ == self->failAt_) {
+      if (self->failure_ == Failure::IoError) return SQLITE_IOERR_READ;
+      std::memset(buffer, 0, std::size_t(amount));  // as the system's VFS leaves a short read
+      return SQLITE_IOERR_SHORT_READ;
+    }
+    return real(f)->pMethods->xRead(real(f), buffer, amount, offset);
+  }
+
+  static int close(sqlite3_file* f) { return real(f)->pMethods->xClose(real(f)); }
+  static int write(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) { return real(f)->pMethods->xWrite(real(f), b, n, o); }
+  static int truncate(sqlite3_file* f, sqlite3_int64 size) { return real(f)->pMethods->xTruncate(real(f), size); }
+  static int sync(sqlite3_file* f, int flags) { return real(f)->pMethods->xSync(real(f), flags); }
+  static int fileSize(sqlite3_file* f, sqlite3_int64* size) { return real(f)->pMethods->xFileSize(real(f), size); }
+  static int lock(sqlite3_file* f, int level) { return real(f)->pMethods->xLock(real(f), level); }
+  static int unlock(sqlite3_file* f, int level) { return real(f)->pMethods->xUnlock(real(f), level); }
+  static int reserved(sqlite3_file* f, int* out) { return real(f)->pMethods->xCheckReservedLock(real(f), out); }
+  static int control(sqlite3_file* f, int op, void* arg) { return real(f)->pMethods->xFileControl(real(f), op, arg); }
+  static int sectorSize(sqlite3_file* f) { return real(f)->pMethods->xSectorSize(real(f)); }
+  static int device(sqlite3_file* f) { return real(f)->pMethods->xDeviceCharacteristics(real(f)); }
+
+  // Version 1 only: no shared memory (no WAL) and no memory-mapped reads that would pass by read().
+  static constexpr sqlite3_io_methods kMethods = {
+      1,     &close,   &read,    &write, &truncate, &sync,    &fileSize, &lock, &unlock, &reserved,
+      &control, &sectorSize, &device, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+
+  sqlite3_vfs* real_ = nullptr;
+  sqlite3_vfs vfs_{};
+  int reads_ = 0;
+  int failAt_ = 0;
+  Failure failure_ = Failure::IoError;
+};
+
+}  // namespace testing_support
