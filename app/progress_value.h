@@ -20,8 +20,8 @@ struct ProgressValue {
   double numeric() const;
   // What it counts for in the main menu's count: numeric(), when that could be a
   // count at all; a value not finite, or beyond every whole number a double holds
-  // exactly, is no count and adds nothing. So thirty of them add up exactly, to a
-  // whole number well inside a long long.
+  // exactly, is no count and adds nothing. So the sum of thirty stays well inside
+  // a long long, and its whole part reads as a plain number.
   double counted() const {
     constexpr double kLargestCount = 9007199254740992.0;  // 2^53
     double n = numeric();
