@@ -278,7 +278,7 @@ Connection openProgressFileAt(const pf::Files& files, const std::string& path, s
   for (const std::string& file : {path, path + "-journal"}) {
     PathState state = files.stateOf(file);
     if (file == path ? state.regular() : state.kind == PathState::Kind::Missing || state.regular()) continue;
-    reason = file + ": " + (state.kind == PathState::Kind::Missing ? "no such file" : state.reason);
+    reason = (file == path ? "" : file + ": ") + (state.kind == PathState::Kind::Missing ? "no such file" : state.reason);
     return Connection();
   }
   return openProgressFile(path, kProgressWaitMs, reason);

@@ -144,10 +144,12 @@ struct ProgressStore::Impl {
     if (note(rc) != SQLITE_OK) return reason();
     sqlite3_bind_text(update.get(), 1, "1", -1, SQLITE_STATIC);
     rc = note(sqlite3_step(update.get()));
-    // The file was moved or removed under the connection: write to the one at the path.
-    if (rc == SQLITE_READONLY_DBMOVED && mayFollow) {
+    // The file was moved or removed under the connection, or the connection was made
+    // read-only by an open that failed for a moment: write through a fresh one.
+    if ((rc & 0xff) == SQLITE_READONLY && mayFollow) {
       update.reset();
-      if (follow()) return write(column, false);
+      readAfresh = rc != SQLITE_READONLY_DBMOVED;
+      if (follow()) return tryWrite(column, false);
     }
     if (rc != SQLITE_DONE) return reason();
     if (sqlite3_changes(db.get()) != 1) return "LevelCompleted has no row 1";

@@ -1,14 +1,17 @@
 #pragma once
 // A SQLite VFS over the system's own that makes one read of a main database file
 // fail, the nth from the moment it is armed: with an I/O error, or short (nothing
-// read, as a worn card or a network folder does now and then). Registered as the
-// default VFS while it lives, so the game's own connections go through it.
+// read, as a worn card or a network folder does now and then). Or one open of a
+// main database file fails for writing, which the system's VFS answers by opening
+// it read-only. Registered as the default VFS while it lives, so the game's own
+// connections go through it.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <cstring>
 #include <ostream>
 #include <string>
+#include <utility>
 
 namespace testing_support {
 
@@ -39,6 +42,8 @@ class FailingReads {
     failAt_ = nth;
     failure_ = failure;
   }
+  // The next open of a main database file for writing opens it read-only.
+  void openNextReadOnly() { nextReadOnly_ = true; }
   int reads() const { return reads_; }
   bool fired() const { return failAt_ > 0 && reads_ >= failAt_; }
 
@@ -57,6 +62,8 @@ class FailingReads {
     File* file = of(f);
     file->owner = self;
     file->mainDatabase = (flags & SQLITE_OPEN_MAIN_DB) != 0;
+    if (file->mainDatabase && (flags & SQLITE_OPEN_READWRITE) && std::exchange(self->nextReadOnly_, false))
+      flags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
     int rc = self->real_->xOpen(self->real_, name, file->real(), flags, outFlags);
     file->base.pMethods = file->real()->pMethods ? &kMethods : nullptr;
     return rc;
@@ -95,6 +102,7 @@ class FailingReads {
   int reads_ = 0;
   int failAt_ = 0;
   Failure failure_ = Failure::IoError;
+  bool nextReadOnly_ = false;
 };
 
 }  // namespace testing_support

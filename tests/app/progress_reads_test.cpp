@@ -49,4 +49,16 @@ TEST_P(ProgressReadsTest, OneFailedReadAtAnyStepOfTheStartLeavesTheGoodFileWhere
 INSTANTIATE_TEST_SUITE_P(Failures, ProgressReadsTest, ::testing::Values(Failure::IoError, Failure::ShortRead),
                          [](const auto& info) { return info.param == Failure::IoError ? "IoError" : "ShortRead"; });
 
+using ProgressOpensTest = StoreStarts;
+
+TEST_F(ProgressOpensTest, AConnectionLeftReadOnlyByAFailedOpenIsOpenedAfreshForACompletion) {
+  FailingReads opens;
+  start();
+  opens.openNextReadOnly();
+  auto db = start();
+  db->markCompleted("1");
+  EXPECT_EQ(querySql(working(), "SELECT Level11 FROM LevelCompleted"), "1");
+  EXPECT_FALSE(anyLineStartsWith("PROGRESS DATABASE: cannot update"));
+}
+
 }  // namespace

@@ -4,6 +4,9 @@
 #include <functional>
 #include <set>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "app/progress_store.h"
 #include "platform/headless/headless.h"
 #include "tests/app/store_starts.h"
@@ -225,6 +228,51 @@ TEST(ProgressColumns, ForLevelCodes) {
                {"20", std::nullopt}, {"11", std::nullopt}, {"01", std::nullopt}, {"41", std::nullopt}};
   for (const Case& c : cases) EXPECT_EQ(ProgressStore::columnForLevel(c.code), c.column) << c.code;
   EXPECT_EQ(ProgressStore::columns().size(), 30u);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace testing_support;
+namespace fs = std::filesystem;
+
+// The folder is there with its progress, but this user cannot write it (a folder
+// made read-only, a read-only mount). Run as another user when the tests run as
+// root, whom no permission stops.
+using ReadOnlyFolderTest = StoreStarts;
+
+TEST_F(ReadOnlyFolderTest, ItsProgressShowsAndACompletionIsKeptWithItsLine) {
+  start()->markCompleted("3");
+  const fs::perms readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                             fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+  fs::permissions(documents.str(), readOnly);
+  fs::permissions(working(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  pid_t child = ::fork();
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(64);
+    auto db = start();
+    int failed = 0;
+    if (!db->isCompleted("3")) failed |= 1;
+    db->markCompleted("4");
+    if (!db->isCompleted("4")) failed |= 2;
+    if (!anyLineStartsWith("PROGRESS DATABASE: cannot update Level14, kept")) failed |= 4;
+    db->writeKeptBeforeExit();
+    if (!anyLineStartsWith("PROGRESS DATABASE: Level14 lost at the end of the game")) failed |= 8;
+    ::_exit(failed);
+  }
+  ASSERT_GT(child, 0);
+  int status = -1;
+  ::waitpid(child, &status, 0);
+  fs::permissions(documents.str(), fs::perms::owner_all, fs::perm_options::add);
+  ASSERT_TRUE(WIFEXITED(status));
+  const int failed = WEXITSTATUS(status);
+  EXPECT_FALSE(failed & 1) << "the progress in the folder does not show";
+  EXPECT_FALSE(failed & 2) << "the completion is not kept";
+  EXPECT_FALSE(failed & 4) << "no line says it is kept";
+  EXPECT_FALSE(failed & 8) << "no line says it is lost at the end";
+  EXPECT_NE(failed, 64) << "cannot run as another user";
+  EXPECT_EQ(querySql(working(), "SELECT Level13 || Level14 FROM LevelCompleted"), "10");
 }
 
 }  // namespace

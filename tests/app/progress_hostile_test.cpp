@@ -1,0 +1,176 @@
+// The data folder holding what the game did not put there, or failing it at
+// start-up: a working copy that cannot be opened now, a marker that cannot be
+// written, a row gone, triggers, FIFOs and devices, oversized files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "tests/app/store_starts.h"
+
+namespace {
+
+using namespace testing_support;
+namespace fs = std::filesystem;
+
+class ProgressHostileTest : public StoreStarts {
+ protected:
+  // A folder where the child has completed Level13.
+  void withProgress() {
+    start()->markCompleted("3");
+    rig.reset();
+  }
+  std::string value(const std::string& column) {
+    return querySql(working(), "SELECT " + column + " FROM LevelCompleted WHERE rowid=1");
+  }
+  std::vector<std::string> keptAside() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(documents.str())) {
+      std::string name = e.path().filename().string();
+      if (name.rfind("PobbletonDb.", 0) == 0 && name.rfind("PobbletonDb.sqlite", 0) != 0)
+        names.push_back(name);
+    }
+    return names;
+  }
+};
+
+// As with "ulimit -n" reached while the picture decoders hold their files.
+TEST_F(ProgressHostileTest, AWorkingCopyThatCannotBeOpenedNowIsLeftAsItIsAndReadLater) {
+  withProgress();
+  const std::string before = readBytes(working());
+  rlimit was{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &was), 0);
+  rlimit none = was;
+  none.rlim_cur = 3;  // every new file fails with EMFILE
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+  auto db = start();
+  ::setrlimit(RLIMIT_NOFILE, &was);
+  EXPECT_FALSE(anyLineStartsWith("DATABASE NOT PRESENT")) << "a file that is there was taken for missing";
+  EXPECT_TRUE(readBytes(working()) == before) << "the working copy was touched";
+  EXPECT_TRUE(keptAside().empty());
+  EXPECT_TRUE(db->isCompleted("3")) << "the progress shows once the file opens";
+  db->markCompleted("4");
+  EXPECT_EQ(value("Level13 || Level14"), "11");
+}
+
+TEST_F(ProgressHostileTest, AMissingMarkerKeepsTheWorkingCopyAsideBeforeTheTemplateIsCopied) {
+  withProgress();
+  fs::remove(marker());
+  auto db = start();
+  EXPECT_FALSE(db->isCompleted("3"));
+  ASSERT_EQ(keptAside(), std::vector<std::string>{"PobbletonDb.before-template-1.sqlite"});
+  EXPECT_EQ(querySql(documents.file(keptAside()[0]), "SELECT Level13 FROM LevelCompleted"), "1");
+  EXPECT_EQ(readBytes(marker()), "1.1");
+}
+
+// A marker whose place cannot take a file (here a link into a folder that is not
+// there; a full disk or quota alike): the template lands, the marker is said and
+// tried again, else the next start would copy the template over this run's progress.
+TEST_F(ProgressHostileTest, AMarkerThatCannotBeWrittenIsSaidAndTriedAgainAtTheNextCompletionAndTheEnd) {
+  for (bool atTheEnd : {false, true}) {
+    SCOPED_TRACE(atTheEnd ? "at the end" : "at the next completion");
+    fs::remove(marker());
+    fs::remove(working());
+    fs::create_symlink(documents.file("no-such-folder/AppVersion"), marker());
+    auto db = start();
+    EXPECT_TRUE(anyLineStartsWith("PROGRESS DATABASE: cannot write " + marker()));
+    EXPECT_EQ(readBytes(working()), readBytes(templatePath()));
+    fs::remove(marker());  // the disk has room again
+    if (atTheEnd)
+      db->writeKeptBeforeExit();
+    else
+      db->markCompleted("1");
+    EXPECT_EQ(readBytes(marker()), "1.1");
+  }
+}
+
+TEST_F(ProgressHostileTest, ACompletionIsKeptWhenItsRowIsGone) {
+  auto db = start();
+  runSql(working(), "DELETE FROM LevelCompleted");
+  db->markCompleted("1");
+  EXPECT_TRUE(anyLineStartsWith("PROGRESS DATABASE: cannot update Level11, kept until it can be written: "
+                                "LevelCompleted has no row 1"));
+  EXPECT_TRUE(db->isCompleted("1")) << "the next stage opens all the same";
+  db->writeKeptBeforeExit();
+  EXPECT_TRUE(anyLineStartsWith("PROGRESS DATABASE: Level11 lost at the end of the game"));
+}
+
+TEST_F(ProgressHostileTest, TriggersInTheFileDoNotRun) {
+  struct Case {
+    const char* name;
+    const char* trigger;
+  } cases[] = {
+      {"deletes the row", "DELETE FROM LevelCompleted;"},
+      {"resets a column", "UPDATE LevelCompleted SET Level13=0;"},
+      {"grows the file", "INSERT INTO Junk VALUES (zeroblob(900000));"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(working());
+    fs::remove(marker());
+    writeProgressDatabase(templatePath());
+    runSql(templatePath(), std::string("CREATE TABLE Junk (b); CREATE TRIGGER t AFTER UPDATE ON LevelCompleted BEGIN ") +
+                               c.trigger + " END;");
+    withProgress();
+    auto db = start();
+    db->markCompleted("4");
+    EXPECT_EQ(value("Level13 || Level14"), "11");
+    EXPECT_LT(fs::file_size(working()), 100000u);
+    EXPECT_EQ(querySql(working(), "SELECT count(*) FROM Junk"), "0");
+  }
+}
+
+TEST_F(ProgressHostileTest, OnlyRegularFilesAreOpenedAndNeverWithoutBound) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& marker, const std::string& working)> make;
+    bool progressShows;
+  } cases[] = {
+      {"marker a FIFO", [](const std::string& marker, const std::string& working) { fs::remove(marker), ::mkfifo(marker.c_str(), 0644); }, true},
+      {"marker a link to /dev/zero", [](const std::string& marker, const std::string& working) { fs::remove(marker), fs::create_symlink("/dev/zero", marker); }, true},
+      {"working copy a FIFO", [](const std::string& marker, const std::string& working) { fs::remove(working), ::mkfifo(working.c_str(), 0644); }, false},
+      {"journal a FIFO", [](const std::string& marker, const std::string& working) { ::mkfifo((working + "-journal").c_str(), 0644); }, false},
+      {"working copy a link to /dev/zero", [](const std::string& marker, const std::string& working) { fs::remove(working), fs::create_symlink("/dev/zero", working); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& e : fs::directory_iterator(documents.str()))
+      if (e.path().filename() != "data") fs::remove_all(e.path());
+    withProgress();
+    c.make(marker(), working());
+    auto db = start();
+    EXPECT_EQ(db->isCompleted("3"), c.progressShows);
+    db->markCompleted("5");
+    EXPECT_TRUE(db->isCompleted("5")) << "the running game keeps what the child did";
+    EXPECT_TRUE(keptAside().empty());
+  }
+}
+
+TEST_F(ProgressHostileTest, AnOversizedJunkWorkingCopyIsKeptAsideWithoutBeingReadWhole) {
+  writeBytes(marker(), "1.1");
+  writeBytes(working(), "junk");
+  fs::resize_file(working(), std::uintmax_t(1) << 30);  // sparse: no disk taken
+  auto db = start();
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  EXPECT_LT(usage.ru_maxrss, 256 * 1024) << "kilobytes at most, ever, in this test process";
+  EXPECT_EQ(keptAside(), std::vector<std::string>{"PobbletonDb.damaged-1.sqlite"});
+  EXPECT_EQ(readBytes(working()), readBytes(templatePath()));
+}
+
+TEST_F(ProgressHostileTest, KeptAsideCopiesAreNumberedWithoutEnd) {
+  for (int n = 1; n <= 999; ++n) writeBytes(documents.file("PobbletonDb.damaged-" + std::to_string(n) + ".sqlite"), "");
+  writeBytes(marker(), "1.1");
+  writeBytes(working(), std::string(3000, 'x'));
+  auto db = start();
+  EXPECT_TRUE(fs::exists(documents.file("PobbletonDb.damaged-1000.sqlite")));
+  EXPECT_FALSE(anyLineStartsWith("PROGRESS DATABASE: the template"));
+  db->markCompleted("1");
+  EXPECT_EQ(value("Level11"), "1");
+}
+
+}  // namespace
