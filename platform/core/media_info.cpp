@@ -37,7 +37,9 @@ constexpr std::size_t kPngChunkLengthBytes = 4;
 
 constexpr std::size_t kRiffSizeBytes = 4;
 constexpr std::size_t kFmtFieldsBytes = 16;  // format .. bits per sample, the part every fmt chunk has
-constexpr std::size_t kExtensionSubFormatOffset = 8;  // in the extension, after its size, valid bits and channel mask
+// In an extensible fmt chunk, after the 16 bytes: the extension's size, valid
+// bits and channel mask, then the sub-format whose first two bytes are a format code.
+constexpr std::size_t kSubFormatOffset = 8;
 
 enum WaveFormat : std::uint16_t {
   kPcm = 0x0001,
@@ -62,9 +64,7 @@ std::optional<WavFormat> wavFormat(ByteReader fmt) {
   if (!format || !channels || !rate || !byteRate || !blockAlign || !fmt.skip(2)) return std::nullopt;
   WavFormat f{*format, *channels, *blockAlign, *rate};
   if (f.format == kExtensible) {
-    auto extension = fmt.u16le();
-    if (!extension || !fmt.skip(kExtensionSubFormatOffset - 2)) return std::nullopt;
-    auto sub = fmt.u16le();
+    auto sub = fmt.skip(kSubFormatOffset) ? fmt.u16le() : std::nullopt;
     if (!sub) return std::nullopt;
     f.format = *sub;
   }
