@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -36,7 +37,9 @@ constexpr std::size_t kPngChunkLengthBytes = 4;
 
 constexpr std::size_t kRiffSizeBytes = 4;
 constexpr std::size_t kFmtFieldsBytes = 16;  // format .. bits per sample, the part every fmt chunk has
-constexpr std::size_t kExtensionSubFormatOffset = 8;  // in the extension, after its size, valid bits and channel mask
+// In an extensible fmt chunk, after the 16 bytes: the extension's size, valid
+// bits and channel mask, then the sub-format whose first two bytes are a format code.
+constexpr std::size_t kSubFormatOffset = 8;
 
 enum WaveFormat : std::uint16_t {
   kPcm = 0x0001,
@@ -61,14 +64,15 @@ std::optional<WavFormat> wavFormat(ByteReader fmt) {
   if (!format || !channels || !rate || !byteRate || !blockAlign || !fmt.skip(2)) return std::nullopt;
   WavFormat f{*format, *channels, *blockAlign, *rate};
   if (f.format == kExtensible) {
-    auto extension = fmt.u16le();
-    if (!extension || !fmt.skip(kExtensionSubFormatOffset - 2)) return std::nullopt;
-    auto sub = fmt.u16le();
+    auto sub = fmt.skip(kSubFormatOffset) ? fmt.u16le() : std::nullopt;
     if (!sub) return std::nullopt;
     f.format = *sub;
   }
   return f;
 }
+
+// The decoder refuses a rate it cannot hold in an int.
+constexpr std::uint32_t kMostSampleRate = std::numeric_limits<int>::max();
 
 // Formats whose every block is one sample of each channel.
 bool framePerBlock(std::uint16_t format) {
@@ -89,7 +93,7 @@ std::optional<SoundFileInfo> wavInfo(ByteReader r) {
     std::string_view name(reinterpret_cast<const char*>(id->data()), id->size());
     if (name == "data") {
       if (!format || !framePerBlock(format->format) || format->blockAlign == 0 || format->sampleRate == 0 ||
-          format->channels == 0)
+          format->sampleRate > kMostSampleRate || format->channels == 0)
         return std::nullopt;
       std::uint64_t bytes = r.upTo(*size).size();
       std::uint64_t frames = bytes / format->blockAlign;
@@ -120,7 +124,7 @@ constexpr std::size_t kCrcBytes = 2;        // the first bytes of side informati
 
 // The Xing or Info tag's flags and the fields each announces.
 constexpr std::uint32_t kFramesFlag = 1, kBytesFlag = 2, kSeekTableFlag = 4, kQualityFlag = 8;
-constexpr std::size_t kFramesFieldBytes = 4, kBytesFieldBytes = 4, kSeekTableBytes = 100, kQualityBytes = 4;
+constexpr std::size_t kBytesFieldBytes = 4, kSeekTableBytes = 100, kQualityBytes = 4;
 // The encoder's tag after those fields, and where in it the delay and padding lie.
 constexpr std::size_t kEncoderTagBytes = 24, kDelayPaddingOffset = 21;
 
@@ -186,8 +190,13 @@ std::optional<Mp3Frame> confirmedFrameAt(const ByteReader& file, std::size_t at)
 // (any stream where none is given) begins; the file's size where none does.
 std::pair<std::size_t, std::optional<Mp3Frame>> nextRun(const ByteReader& file, std::size_t from,
                                                           const std::optional<Mp3Frame>& like) {
-  for (std::size_t at = from; at + kMp3HeaderBytes <= file.size(); ++at)
-    if (auto f = confirmedFrameAt(file, at); f && (!like || f->sameStream(*like))) return {at, f};
+  ByteReader r = file;
+  auto rest = r.seek(from) ? r.peek(r.remaining()) : std::nullopt;
+  if (!rest) return {file.size(), std::nullopt};
+  for (std::size_t i = 0; i + kMp3HeaderBytes <= rest->size(); ++i) {
+    if ((*rest)[i] != 0xff || ((*rest)[i + 1] & 0xe0) != 0xe0) continue;  // no sync here: the common case
+    if (auto f = confirmedFrameAt(file, from + i); f && (!like || f->sameStream(*like))) return {from + i, f};
+  }
   return {file.size(), std::nullopt};
 }
 

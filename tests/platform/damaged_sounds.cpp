@@ -116,7 +116,8 @@ std::vector<Case> cases() {
   namespace mp3 = testing_support::mp3;
   const mp3::Tag lame{"Info", 10, "LAME3.100", 576, 1000};
   const long lameTagged = std::lround((10 * 1152 - 576 - 1000) * 1000.0 / 44100);
-  Wav lying, zeroRate, cutData;
+  Wav lying, zeroRate, cutData, hugeRate;
+  hugeRate.rate = 0xFFFFFF44;  // found by the fuzzer
   lying.byteRate = 44100 * 2 * 88;
   zeroRate.byteRate = 0;
   cutData.dataSize = 44100 * 4;
@@ -139,6 +140,7 @@ std::vector<Case> cases() {
       {"DataChunkLongerThanTheFile", wavFile(cutData), 1000, true},
       {"ByteRateThatLies", wavFile(lying), 1000},
       {"ByteRateZero", wavFile(zeroRate), 1000},
+      {"SampleRatePastAnInt", wavFile(hugeRate), std::nullopt},
       {"OggUnderAnMp3Name", oggVorbis(3), std::nullopt},
       {"RandomBytesUnderAnMp3Name", randomBytes(20000, 7), std::nullopt},
       {"StrayHeaderBeforeTheFirstFrame", mp3::header({}) + mp3::infoFrame(lame) + mp3::frames(10), lameTagged},

@@ -90,7 +90,9 @@ class SoundEnd : public ::testing::TestWithParam<std::tuple<BackendCase, EndCase
 // A timer due at the instant the sound ends, started after it, runs first; the
 // sound's end never reaches the game before its length has passed.
 TEST_P(SoundEnd, ComesAfterWhatFallsDueAsItEndsAndNeverSooner) {
-  const auto& [backend, c] = GetParam();
+  // No structured binding: the lambdas below capture the case, which clang 14 cannot do with one.
+  const BackendCase& backend = std::get<0>(GetParam());
+  const EndCase& c = std::get<1>(GetParam());
   auto clocked = backend.open();
   ASSERT_TRUE(clocked->ready());
   Platform& p = clocked->p();
