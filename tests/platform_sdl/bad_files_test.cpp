@@ -237,15 +237,7 @@ TEST(BadFilesInTheGame, TheGameSaysWhatIsBrokenAndPlaysOn) {
   test::DesktopGame g("bad-game-window", resources.string());
   ASSERT_NE(g.opened.backend, nullptr) << SDL_GetError();
   g.frames(30);
-  g.click("Menu", "COLOR");
-  g.click("Stage1Menu", "1");
-  g.frames(60);
-  EXPECT_EQ(g.p().scenes.currentName(), "Stage11");
-  g.click("Stage11", "PAUSE");
-  g.frames(20);
-  g.click("PauseScreen", "HOME");
-  g.frames(20);
-  EXPECT_EQ(g.p().scenes.currentName(), "Menu");
+  g.playIntoStage11AndHome();
   for (const BadFile& bad : broken) EXPECT_TRUE(explains(g.p().console, bad.path)) << bad.what;
   EXPECT_TRUE(anyLine(g.p().console, [](const std::string& l) { return l.rfind("Cannot open font fonts/", 0) == 0; }));
 }
@@ -294,10 +286,7 @@ TEST_P(DamagedPictureInTheGame, TheMenuComesUpAndTheGamePlaysOn) {
   ASSERT_NE(g.opened.backend, nullptr) << SDL_GetError();
   g.frames(30);
   EXPECT_EQ(g.p().scenes.currentName(), "Menu");
-  g.click("Menu", "COLOR");
-  g.click("Stage1Menu", "1");
-  g.frames(60);
-  EXPECT_EQ(g.p().scenes.currentName(), "Stage11");
+  g.playIntoStage11AndHome();
   EXPECT_LT(peakMemoryKb() - before, 400 * 1024);
   if (GetParam().what != std::string("InflatingPastItsRows"))  // that one draws its rows
     for (const char* path : {"images/Common/Home_Bg_Iphone.png", "images/buttons/button2.png"})

@@ -89,6 +89,18 @@ class DesktopGame {
   void frames(int n) {
     for (int i = 0; i < n; ++i) b().frame(33);
   }
+  // From the menu into the colour world's first stage, then by the pause screen home again.
+  void playIntoStage11AndHome() {
+    click("Menu", "COLOR");
+    click("Stage1Menu", "1");
+    frames(60);
+    EXPECT_EQ(p().scenes.currentName(), "Stage11");
+    click("Stage11", "PAUSE");
+    frames(20);
+    click("PauseScreen", "HOME");
+    frames(20);
+    EXPECT_EQ(p().scenes.currentName(), "Menu");
+  }
   // The first console line the game would not print in play, if any.
   std::string errorLine() {
     for (const auto& line : p().console.lines())

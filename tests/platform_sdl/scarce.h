@@ -1,0 +1,33 @@
+#pragma once
+// A process short of threads, memory or descriptors, as under `ulimit -u`,
+// `ulimit -v` or `ulimit -n`, for the tests linked with scarce.cpp: it stands in
+// for pthread_create, open, operator new and SDL's allocator, and refuses them
+// while one of these lives.
+#include <cstddef>
+#include <string>
+
+namespace pf::sdl::test {
+
+// No thread can be started: pthread_create fails with EAGAIN.
+class NoThreads {
+ public:
+  NoThreads();
+  ~NoThreads();
+  NoThreads(const NoThreads&) = delete;
+  NoThreads& operator=(const NoThreads&) = delete;
+};
+
+// Every allocation of `bytes` or more fails: operator new throws std::bad_alloc
+// and SDL's allocator gives null.
+class NoBigAllocations {
+ public:
+  explicit NoBigAllocations(std::size_t bytes);
+  ~NoBigAllocations();
+  NoBigAllocations(const NoBigAllocations&) = delete;
+  NoBigAllocations& operator=(const NoBigAllocations&) = delete;
+};
+
+// The next `count` opens of a path ending in `suffix` fail with `error`.
+void failOpens(const std::string& suffix, int error, int count);
+
+}  // namespace pf::sdl::test

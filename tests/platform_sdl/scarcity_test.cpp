@@ -1,0 +1,185 @@
+// A machine short of threads, memory or descriptors: a picture whose decoding
+// thread cannot start is decoded where it is drawn; one that finds no memory
+// is not drawn, says so, and is tried again at the next screen, as is one that
+// finds no descriptor; the game goes on. A read refused once for want of
+// descriptors is asked again at once.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+
+#include "desktop_game.h"
+#include "opened_backend.h"
+#include "app/progress_store.h"
+#include "platform/core/files.h"
+#include "platform/headless/headless.h"
+#include "scarce.h"
+#include "test_assets.h"
+#include "whole_game.h"
+
+namespace pf::sdl {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool anyLine(const Console& console, const std::function<bool(const std::string&)>& says) {
+  for (const auto& line : console.lines())
+    if (says(line)) return true;
+  return false;
+}
+bool saysOf(const Console& console, const std::string& what, const std::string& why) {
+  return anyLine(console, [&](const std::string& l) {
+    return l.find(what) != std::string::npos && l.find(why) != std::string::npos;
+  });
+}
+
+// The window's pixel at a content point.
+Pixels::Rgba shownAt(Backend& b, Point content) {
+  Pixels frame = b.capture();
+  Point o = b.contentToOutput(content);
+  return frame.at(int(o.x), int(o.y));
+}
+
+class ScarcePictures : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(opened.backend, nullptr) << SDL_GetError();
+    p().setContentSize(1280, 800);
+    ASSERT_TRUE(test::writePng(opened.assets.root / "images" / "big.png", 1024, 1024, 0x00FF00));
+    showOnANewScreen("images/green.png", 50);  // the start's first frame is behind us
+  }
+  Platform& p() { return opened.p(); }
+  Backend& b() { return *opened.backend; }
+  // A screen of its own showing `path` in the middle, in place of the one before.
+  ObjectId showOnANewScreen(const std::string& path, float size = 300) {
+    if (screen_) p().display.remove(screen_);
+    screen_ = p().display.newGroup(p().display.root());
+    ObjectId picture = p().display.newImage(screen_, path, size, size);
+    p().display.find(picture)->setPosition(640, 400);
+    b().frame(33);
+    return picture;
+  }
+  test::OpenedBackend opened{"scarce", 640, 400};
+  ObjectId screen_;
+};
+
+TEST_F(ScarcePictures, WithNoThreadToBeHadAPictureDecodesWhereItIsDrawn) {
+  test::NoThreads none;
+  showOnANewScreen("images/red.png");
+  EXPECT_GT(shownAt(b(), {640, 400}).r, 200) << "the picture is not drawn";
+}
+
+TEST_F(ScarcePictures, WithNoMemoryForItAPictureIsNotDrawnSaysWhyAndComesAtTheNextScreen) {
+  {
+    test::NoBigAllocations none(512 * 1024);  // its pixels take four megabytes
+    showOnANewScreen("images/big.png");
+  }
+  EXPECT_LT(shownAt(b(), {640, 400}).g, 100) << "drawn with no memory for its pixels";
+  EXPECT_TRUE(saysOf(p().console, "images/big.png", std::strerror(ENOMEM)));
+  showOnANewScreen("images/big.png");
+  EXPECT_GT(shownAt(b(), {640, 400}).g, 200) << "not tried again at the next screen";
+}
+
+TEST_F(ScarcePictures, WithNoMemoryForItsHalfSizeCopyAShrinkingPictureIsScaledFromItsOwnPixels) {
+  ObjectId picture = showOnANewScreen("images/big.png", 600);
+  {
+    test::NoBigAllocations none(512 * 1024);  // the half-size copy takes a megabyte
+    for (float size : {500.0f, 400.0f, 300.0f}) {
+      p().display.find(picture)->width = p().display.find(picture)->height = size;
+      b().frame(33);
+    }
+  }
+  EXPECT_GT(shownAt(b(), {640, 400}).g, 200) << "a picture shrinking with no memory to spare is not drawn";
+  EXPECT_TRUE(saysOf(p().console, "big.png", std::strerror(ENOMEM)));
+}
+
+// Every descriptor the process may have is taken: as under `ulimit -n`.
+class NoDescriptors {
+ public:
+  NoDescriptors() {
+    getrlimit(RLIMIT_NOFILE, &saved_);
+    // A new descriptor takes the lowest number free: none below it is.
+    int lowestFree = ::dup(0);
+    ::close(lowestFree);
+    rlimit none = saved_;
+    none.rlim_cur = rlim_t(lowestFree);
+    setrlimit(RLIMIT_NOFILE, &none);
+  }
+  ~NoDescriptors() { setrlimit(RLIMIT_NOFILE, &saved_); }
+
+ private:
+  rlimit saved_{};
+};
+
+TEST_F(ScarcePictures, WithNoDescriptorAPictureSaysWhyAndComesAtTheNextScreen) {
+  {
+    NoDescriptors none;
+    showOnANewScreen("images/red.png");
+  }
+  EXPECT_TRUE(saysOf(p().console, "images/red.png", "Too many open files"));
+  EXPECT_LT(shownAt(b(), {640, 400}).r, 100);
+  showOnANewScreen("images/red.png");
+  EXPECT_GT(shownAt(b(), {640, 400}).r, 200) << "not tried again at the next screen";
+}
+
+TEST_F(ScarcePictures, AReadRefusedOnceForWantOfDescriptorsIsAskedAgainAtOnce) {
+  test::failOpens("images/red.png", EMFILE, 1);
+  showOnANewScreen("images/red.png");
+  EXPECT_GT(shownAt(b(), {640, 400}).r, 200);
+  EXPECT_FALSE(saysOf(p().console, "images/red.png", "Too many open files"));
+}
+
+TEST(ScarceFiles, AReadThatFindsNoDescriptorSaysWhy) {
+  test::TestAssets scratch("scarce-files");
+  const std::string file = (scratch.root / "images" / "red.png").string();
+  for (int error : {EMFILE, ENFILE, ENOMEM}) {
+    test::failOpens("red.png", error, 1000);
+    errno = 0;
+    EXPECT_FALSE(Files::readBytes(file));
+    EXPECT_EQ(errno, error);
+    EXPECT_TRUE(Files::forWantOfResources(errno));
+  }
+  test::failOpens("red.png", ENOENT, 1);
+  EXPECT_FALSE(Files::readBytes(file));
+  EXPECT_FALSE(Files::forWantOfResources(errno)) << "a missing file is no want of resources";
+  test::failOpens("", 0, 0);
+  EXPECT_TRUE(Files::readBytes(file));
+}
+
+// The progress template, read once at the first start.
+struct TemplateRead {
+  int failures;
+  bool copied;
+};
+
+TEST(ScarceFiles, TheTemplateReadRefusedOnceIsAskedAgainAndOtherwiseSaysWhy) {
+  for (TemplateRead t : {TemplateRead{1, true}, TemplateRead{1000, false}}) {
+    test::TestAssets scratch("scarce-template");
+    test::failOpens("data/PobbletonDb.sqlite", EMFILE, t.failures);
+    headless::Rig rig(POBBLETON_RESOURCE_DIR, scratch.documents.string());
+    auto game = test::startWholeGame(rig.p());
+    test::failOpens("", 0, 0);
+    EXPECT_EQ(!anyLine(rig.p().console, [](const std::string& l) { return l.rfind("DATABASE COPY FAILED", 0) == 0; }),
+              t.copied);
+    if (!t.copied)
+      EXPECT_TRUE(saysOf(rig.p().console, "DATABASE COPY FAILED: cannot read the template", "Too many open files"));
+    else
+      EXPECT_FALSE(game->db->readRow().empty());
+  }
+}
+
+TEST(ScarceGame, WithNoThreadsOrNoMemoryToSpareTheChildPlaysIntoTheColourWorldAndBack) {
+  test::DesktopGame g("scarce-game");
+  ASSERT_NE(g.opened.backend, nullptr) << SDL_GetError();
+  g.frames(10);
+  test::NoThreads noThreads;
+  test::NoBigAllocations noMemory(256 * 1024);
+  g.playIntoStage11AndHome();
+}
+
+}  // namespace
+}  // namespace pf::sdl
