@@ -5,8 +5,10 @@
 // ("completed 14") once the stage's completion has been written. The kill test
 // runs it to have the game's own progress writes happen, and kills it meanwhile.
 //   pobbleton_headless_player <documents dir> <stages to complete> <seed> [<first stage>]
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -48,6 +50,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s <documents dir> <stages to complete> <seed> [<first stage>]\n", argv[0]);
     return 2;
   }
+  // The stages it plays are those of worlds 1 and 2, whose row it reads: Level11 to Level30.
+  int first = 11;
+  if (argc > 4) {
+    const char* end = argv[4] + std::strlen(argv[4]);
+    auto parsed = std::from_chars(argv[4], end, first);
+    if (parsed.ec != std::errc() || parsed.ptr != end || first < 11 || first > 30) {
+      std::fprintf(stderr, "%s: the first stage is one of 11 to 30, not \"%s\"\n", argv[0], argv[4]);
+      return 2;
+    }
+  }
   int wanted = std::atoi(argv[2]);
   pf::headless::Rig rig(POBBLETON_RESOURCE_DIR, argv[1], std::strtoull(argv[3], nullptr, 10));
   game::Game g(rig.p());
@@ -60,7 +72,6 @@ int main(int argc, char** argv) {
   std::printf("started\n");
   std::fflush(stdout);
 
-  const int first = argc > 4 ? std::atoi(argv[4]) : 11;
   for (int stage = first, done = 0; stage <= 30 && done < wanted; ++stage) {
     game::ProgressRow row = g.db ? g.db->readRow() : game::ProgressRow{};
     if (row.empty()) return 3;
