@@ -1,7 +1,6 @@
 #include "first_pictures.h"
 
 #include <algorithm>
-#include <atomic>
 #include <charconv>
 #include <filesystem>
 #include <set>
@@ -106,32 +105,23 @@ FirstPictures::Started FirstPictures::start(const pf::Files& files, const std::s
   if (!text) return s;
   s.listed = parse(*text);
   struct Job {
-    std::string full;
+    std::string path, full;
     int width, height;
     double pixels;
-    std::promise<DecodedPicture> done;
   };
-  auto jobs = std::make_shared<std::vector<Job>>();
+  std::vector<Job> jobs;
   for (const DrawnPicture& p : s.listed) {
     std::string full = files.resourcePath(p.path);
     // Only pictures the image cache would decode itself.
     std::optional<Size> size = pictureHeader(full).size;
     if (!size || absurdPictureSize(*size)) continue;
-    jobs->push_back(Job{full, p.width, p.height, double(size->width) * size->height, {}});
-    s.decoding[p.path] = jobs->back().done.get_future();
+    jobs.push_back(Job{p.path, full, p.width, p.height, double(size->width) * size->height});
   }
-  std::sort(jobs->begin(), jobs->end(), [](const Job& a, const Job& b) { return a.pixels > b.pixels; });
-  auto next = std::make_shared<std::atomic<std::size_t>>(0);
-  unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 4u), started = 0;
-  try {
-    // Nobody joins them either: each job's future tells when it is done.
-    for (; started < workers && started < jobs->size(); ++started)
-      std::thread([jobs, next] {
-        for (std::size_t i; (i = (*next)++) < jobs->size();) (*jobs)[i].done.set_value(decodePicture((*jobs)[i].full, (*jobs)[i].width, (*jobs)[i].height));
-      }).detach();
-  } catch (const std::exception&) {
-    // Any worker that started does every job; with none, the pictures decode as they are drawn.
-    if (started == 0) s.decoding.clear();
+  std::sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) { return a.pixels > b.pixels; });
+  for (const Job& job : jobs) {
+    std::future<DecodedPicture> decoding = s.workers.decode(job.full, job.width, job.height);
+    // With no worker to be had, the pictures decode as they are drawn.
+    if (decoding.valid()) s.decoding[job.path] = std::move(decoding);
   }
   return s;
 }

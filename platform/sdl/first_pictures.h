@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "decode_workers.h"
 #include "picture_decode.h"
 #include "platform/core/console.h"
 #include "platform/core/files.h"
@@ -44,6 +45,7 @@ class FirstPictures {
   struct Started {
     std::vector<DrawnPicture> listed;
     std::map<std::string, std::future<DecodedPicture>> decoding;
+    DecodeWorkers workers{decodingThreads()};  // what they have not begun is dropped with them
   };
   static Started start(const pf::Files& files, const std::string& file);
   Started& started();

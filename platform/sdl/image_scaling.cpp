@@ -145,7 +145,7 @@ Pixels32 ImageCache::sourceFor(Entry& e, int width, int height, bool often) {
       return halve(src, e.half);
     } catch (const std::bad_alloc&) {  // scaled from its own pixels instead, at more cost
       e.halfFailed = true;
-      if (console_) console_->print("Cannot make a half-size copy of " + e.full + ": " + std::strerror(ENOMEM));
+      if (console_) console_->print("Cannot make a half-size copy of image " + e.path + ": " + std::strerror(ENOMEM));
       return src;
     }
   }

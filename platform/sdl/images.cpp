@@ -8,7 +8,7 @@
 namespace pf::sdl {
 
 ImageCache::ImageCache(SDL_Renderer* renderer, std::string resourceDir)
-    : renderer_(renderer), dir_(std::move(resourceDir)) {
+    : renderer_(renderer), dir_(std::move(resourceDir)), workers_(decodingThreads()) {
   // Scaling is the software renderer's big cost; a GPU scales for nothing.
   SDL_RendererInfo info{};
   software_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
@@ -30,6 +30,7 @@ ImageCache::Entry* ImageCache::find(const std::string& path) {
     return nullptr;
   }
   slot.emplace();
+  slot->path = path;
   slot->full = full;
   slot->size = *header.size;
   return &*slot;
@@ -37,8 +38,8 @@ ImageCache::Entry* ImageCache::find(const std::string& path) {
 
 void ImageCache::startDecoding(Entry& e) {
   if (e.loaded() || e.failed || e.decoding.valid()) return;
-  // Where no thread can be had, the picture decodes where it is drawn.
-  e.decoding = decodeAside(e.full);
+  // Where no worker can be had, the picture decodes where it is drawn.
+  e.decoding = workers_.decode(e.full);
 }
 
 void ImageCache::adopt(std::map<std::string, std::future<DecodedPicture>> decoding) {

@@ -22,6 +22,7 @@
 
 #include "platform/core/console.h"
 #include "platform/core/geometry.h"
+#include "decode_workers.h"
 #include "draw_call.h"
 #include "picture_decode.h"
 #include "scaler.h"
@@ -72,6 +73,7 @@ class ImageCache {
 
  private:
   struct Entry {
+    std::string path;     // below the resource directory, as the game names it
     std::string full;     // the file
     TexturePtr texture;   // a GPU's, null until first drawn
     SurfacePtr pixels;    // the software renderer's: the decoded picture, null until first drawn
@@ -128,6 +130,7 @@ class ImageCache {
   std::map<std::string, std::optional<Entry>> entries_;  // nullopt: tried and failed
   std::set<std::string> retryAtNextScreen_;  // failed for want of memory or descriptors
   std::chrono::steady_clock::time_point frameWaitEnds_;
+  DecodeWorkers workers_;
 };
 
 }  // namespace pf::sdl

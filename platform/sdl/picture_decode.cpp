@@ -255,22 +255,6 @@ DecodedPicture decodePicture(const std::string& file, int scaledWidth, int scale
                    scaledHeight);
 }
 
-std::future<DecodedPicture> decodeAside(const std::string& file, int scaledWidth, int scaledHeight) {
-  try {
-    std::promise<DecodedPicture> done;
-    std::future<DecodedPicture> decoded = done.get_future();
-    // Nobody joins it: the game may end while a decoder still works.
-    std::thread([file, scaledWidth, scaledHeight, done = std::move(done)]() mutable {
-      done.set_value(decodePicture(file, scaledWidth, scaledHeight));
-    }).detach();
-    return decoded;
-  } catch (const std::system_error&) {
-    return {};
-  } catch (const std::bad_alloc&) {
-    return {};
-  }
-}
-
 // From the run of opaque pixels through the middle, across and down, inset
 // step by step until every pixel inside is opaque.
 SDL_Rect opaqueMiddle(const SDL_Surface& s) {

@@ -4,7 +4,6 @@
 // started, so a start can decode while SDL opens the window. The game's pictures
 // are PNGs: a file is checked whole (png_check.h) before libpng sees it, and
 // nothing else is decoded, so the size guard covers every picture.
-#include <future>
 #include <optional>
 #include <span>
 #include <string>
@@ -38,9 +37,6 @@ struct DrawnPicture {
 DecodedPicture decodePicture(const std::string& file, int scaledWidth = 0, int scaledHeight = 0);
 // The same from a file's bytes.
 DecodedPicture decodePng(std::span<const unsigned char> file, int scaledWidth = 0, int scaledHeight = 0);
-// decodePicture on a thread of its own, which nothing ever waits for past what
-// it asks of the future; an invalid future where no thread can be had.
-std::future<DecodedPicture> decodeAside(const std::string& file, int scaledWidth = 0, int scaledHeight = 0);
 
 // A picture's pixel size from its file's header, without decoding it; where
 // there is none, why, in words for the console.

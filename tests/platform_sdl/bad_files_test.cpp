@@ -288,9 +288,10 @@ TEST_P(DamagedPictureInTheGame, TheMenuComesUpAndTheGamePlaysOn) {
   EXPECT_EQ(g.p().scenes.currentName(), "Menu");
   g.playIntoStage11AndHome();
   EXPECT_LT(peakMemoryKb() - before, 400 * 1024);
-  if (GetParam().what != std::string("InflatingPastItsRows"))  // that one draws its rows
+  if (GetParam().what != std::string("InflatingPastItsRows")) {  // that one draws its rows
     for (const char* path : {"images/Common/Home_Bg_Iphone.png", "images/buttons/button2.png"})
       EXPECT_TRUE(explains(g.p().console, path)) << path;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, DamagedPictureInTheGame, testing::ValuesIn(kDamagedInPlace),

@@ -96,7 +96,7 @@ struct PngKind {
   png::Samples samples;
   std::function<Uint32(int, int)> expected;  // ARGB8888; where opaque, the alpha byte is not compared
   bool alpha;
-  std::string before;  // palette, transparency
+  std::string before = "";  // palette, transparency
 };
 void PrintTo(const PngKind& k, std::ostream* out) { *out << k.name; }
 

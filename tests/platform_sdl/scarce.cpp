@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
@@ -31,7 +32,16 @@ struct OpenFailures {
   std::mutex lock;
   std::string suffix;
   int error = 0, count = 0;
+  std::string heldSuffix;
+  int passing = 0;
+  bool holding = false;
+  std::condition_variable released;
 };
+
+bool endsWith(const char* path, const std::string& suffix) {
+  std::size_t n = path ? std::strlen(path) : 0;
+  return !suffix.empty() && n >= suffix.size() && suffix.compare(0, std::string::npos, path + n - suffix.size()) == 0;
+}
 OpenFailures& openFailures() {
   static OpenFailures f;
   return f;
@@ -39,10 +49,9 @@ OpenFailures& openFailures() {
 
 bool failThisOpen(const char* path) {
   OpenFailures& f = openFailures();
-  std::lock_guard<std::mutex> hold(f.lock);
-  std::size_t n = path ? std::strlen(path) : 0;
-  if (f.count == 0 || n < f.suffix.size() || f.suffix.compare(0, std::string::npos, path + n - f.suffix.size()) != 0)
-    return false;
+  std::unique_lock<std::mutex> hold(f.lock);
+  if (f.holding && endsWith(path, f.heldSuffix) && f.passing-- <= 0) f.released.wait(hold, [&] { return !f.holding; });
+  if (f.count == 0 || !endsWith(path, f.suffix)) return false;
   --f.count;
   errno = f.error;
   return true;
@@ -86,6 +95,19 @@ void failOpens(const std::string& suffix, int error, int count) {
   OpenFailures& f = openFailures();
   std::lock_guard<std::mutex> hold(f.lock);
   f.suffix = suffix, f.error = error, f.count = count;
+}
+
+HeldOpens::HeldOpens(const std::string& suffix, int passing) {
+  OpenFailures& f = openFailures();
+  std::lock_guard<std::mutex> hold(f.lock);
+  f.heldSuffix = suffix, f.passing = passing, f.holding = true;
+}
+HeldOpens::~HeldOpens() { release(); }
+void HeldOpens::release() {
+  OpenFailures& f = openFailures();
+  std::lock_guard<std::mutex> hold(f.lock);
+  f.holding = false;
+  f.released.notify_all();
 }
 
 }  // namespace pf::sdl::test

@@ -30,4 +30,15 @@ class NoBigAllocations {
 // The next `count` opens of a path ending in `suffix` fail with `error`.
 void failOpens(const std::string& suffix, int error, int count);
 
+// Opens of a path ending in `suffix`, after the first `passing`, wait until this
+// is released (or goes): a read that hangs, as on a stalled disk.
+class HeldOpens {
+ public:
+  HeldOpens(const std::string& suffix, int passing);
+  ~HeldOpens();
+  HeldOpens(const HeldOpens&) = delete;
+  HeldOpens& operator=(const HeldOpens&) = delete;
+  void release();
+};
+
 }  // namespace pf::sdl::test

@@ -5,6 +5,7 @@
 // descriptors is asked again at once.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -133,6 +134,22 @@ TEST_F(ScarcePictures, AReadRefusedOnceForWantOfDescriptorsIsAskedAgainAtOnce) {
   EXPECT_FALSE(saysOf(p().console, "images/red.png", "Too many open files"));
 }
 
+TEST_F(ScarcePictures, AFrameDoesNotWaitForADecodeThatHangsAndThePictureComesWhenItEnds) {
+  {
+    test::HeldOpens stalled("images/red.png", 1);  // its header is read; the decoder's read hangs
+    showOnANewScreen("images/red.png");
+    EXPECT_LT(shownAt(b(), {640, 400}).r, 100);
+  }
+  for (int f = 0; f < 20 && shownAt(b(), {640, 400}).r < 200; ++f) b().frame(33);
+  EXPECT_GT(shownAt(b(), {640, 400}).r, 200) << "a picture that came late is not drawn";
+}
+
+TEST_F(ScarcePictures, TheGameEndsWhileADecoderHangs) {
+  test::HeldOpens stalled("images/red.png", 1);
+  showOnANewScreen("images/red.png");
+  opened.backend.reset();  // as the game's end does: it returns, the decoder still held
+}
+
 TEST(ScarceFiles, AReadThatFindsNoDescriptorSaysWhy) {
   test::TestAssets scratch("scarce-files");
   const std::string file = (scratch.root / "images" / "red.png").string();
@@ -148,6 +165,14 @@ TEST(ScarceFiles, AReadThatFindsNoDescriptorSaysWhy) {
   EXPECT_FALSE(Files::forWantOfResources(errno)) << "a missing file is no want of resources";
   test::failOpens("", 0, 0);
   EXPECT_TRUE(Files::readBytes(file));
+}
+
+TEST(ScarceFiles, APipeNobodyWritesToReadsAsEmptyAtOnce) {
+  test::TestAssets scratch("scarce-pipe");
+  const fs::path pipe = scratch.root / "images" / "pipe.png";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  EXPECT_EQ(Files::readBytes(pipe.string()), std::string());
+  EXPECT_EQ(Files::readStart(pipe.string(), 33), std::string());
 }
 
 // The progress template, read once at the first start.
