@@ -1,6 +1,8 @@
 #include "app/progress_preparation.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <optional>
 #include <thread>
 
@@ -172,6 +174,7 @@ class Preparation {
 
   std::optional<std::string> templateBytes() {
     std::optional<std::string> data = files_.read(template_, kMostTemplateBytes);
+    if (data && data->empty()) errno = ENODATA;
     if (!data || data->empty()) return std::nullopt;
     return data;
   }
@@ -190,7 +193,7 @@ class Preparation {
   bool copyTemplate(const std::optional<Aside>& aside) {
     std::optional<std::string> data = templateBytes();
     if (!data) {
-      console_.print("DATABASE COPY FAILED: cannot read the template " + template_);
+      console_.print("DATABASE COPY FAILED: cannot read the template " + template_ + ": " + std::strerror(errno));
       return false;
     }
     std::string temporary = pf::Files::temporaryPathFor(working_);

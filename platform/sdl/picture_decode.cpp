@@ -114,6 +114,11 @@ void onRow(png_structp png, png_bytep row, png_uint_32 number, int) {
 
 void onEnd(png_structp png, png_infop) { readingOf(png).ended = true; }
 
+// Why the files layer could not read a picture, in words for the console.
+std::string readProblem(int error) {
+  return error == EINVAL ? "it is not a regular file" : std::strerror(error);  // a folder, a FIFO, a device
+}
+
 DecodedPicture failure(std::string why, bool forWantOfResources = false) {
   DecodedPicture d;
   d.error = std::move(why);
@@ -162,7 +167,7 @@ DecodedPicture decodedWhole(std::span<const unsigned char> file) {
 std::optional<PngHeader> headerOf(const std::string& file, PictureHeader& h) {
   std::optional<std::string> start = Files::readStart(file, kPngHeaderBytes);
   if (!start) {
-    h.problem = std::strerror(errno);
+    h.problem = readProblem(errno);
     h.forWantOfResources = Files::forWantOfResources(errno);
     return std::nullopt;
   }
@@ -194,7 +199,7 @@ std::optional<std::string> pictureBytes(const std::string& file, DecodedPicture&
     failed = failure("it is more than " + std::to_string(most) + " bytes, more than its " + std::to_string(png->width) +
                      " x " + std::to_string(png->height) + " pixels can need");
   else if (!bytes)
-    failed = failure(std::strerror(errno), Files::forWantOfResources(errno));
+    failed = failure(readProblem(errno), Files::forWantOfResources(errno));
   return bytes;
 }
 

@@ -156,23 +156,21 @@ TEST(ScarceFiles, AReadThatFindsNoDescriptorSaysWhy) {
   for (int error : {EMFILE, ENFILE, ENOMEM}) {
     test::failOpens("red.png", error, 1000);
     errno = 0;
-    EXPECT_FALSE(Files::readBytes(file));
+    EXPECT_FALSE(Files::readBytes(file, 1 << 20));
     EXPECT_EQ(errno, error);
     EXPECT_TRUE(Files::forWantOfResources(errno));
   }
   test::failOpens("red.png", ENOENT, 1);
-  EXPECT_FALSE(Files::readBytes(file));
+  EXPECT_FALSE(Files::readBytes(file, 1 << 20));
   EXPECT_FALSE(Files::forWantOfResources(errno)) << "a missing file is no want of resources";
   test::failOpens("", 0, 0);
-  EXPECT_TRUE(Files::readBytes(file));
+  EXPECT_TRUE(Files::readBytes(file, 1 << 20));
 }
 
-TEST(ScarceFiles, APipeNobodyWritesToReadsAsEmptyAtOnce) {
-  test::TestAssets scratch("scarce-pipe");
-  const fs::path pipe = scratch.root / "images" / "pipe.png";
-  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-  EXPECT_EQ(Files::readBytes(pipe.string()), std::string());
-  EXPECT_EQ(Files::readStart(pipe.string(), 33), std::string());
+TEST_F(ScarcePictures, APipeNobodyWritesToIsRefusedAtOnce) {
+  ASSERT_EQ(::mkfifo((opened.assets.root / "images" / "pipe.png").c_str(), 0600), 0);
+  showOnANewScreen("images/pipe.png");
+  EXPECT_TRUE(saysOf(p().console, "Cannot load image images/pipe.png", "not a regular file"));
 }
 
 // The progress template, read once at the first start.
