@@ -128,6 +128,7 @@ class Preparation {
     PreparedProgress out;
     out.working = working_;
     out.markerPending = markerPending_;
+    out.preparationPending = templateShort_ && files_.stateOf(working_).kind == PathState::Kind::Missing;
     out.db = open();
     if (out.db) repairIfDamaged(out.db);
     return out;
@@ -193,11 +194,13 @@ class Preparation {
   bool copyTemplate(const std::optional<Aside>& aside) {
     std::optional<std::string> data = templateBytes();
     if (!data) {
+      templateShort_ = pf::Files::forWantOfResources(errno);
       console_.print("DATABASE COPY FAILED: cannot read the template " + template_ + ": " + std::strerror(errno));
       return false;
     }
     std::string temporary = pf::Files::temporaryPathFor(working_);
     if (!files_.write(temporary, *data)) {
+      templateShort_ = pf::Files::forWantOfResources(errno);
       files_.remove(temporary);
       console_.print("DATABASE COPY FAILED: cannot write " + temporary);
       return false;
@@ -272,6 +275,7 @@ class Preparation {
   const std::string working_, marker_, template_;
   bool mayChange_ = false;
   bool markerPending_ = false;
+  bool templateShort_ = false;  // a template copy failed for want of descriptors or memory
 };
 
 }  // namespace

@@ -21,6 +21,9 @@ struct PreparedProgress {
   std::string working;        // the working copy's path; empty when nothing is kept on disk
   Connection db;              // open on it, or null when it cannot be opened now
   bool markerPending = false; // the template landed, but its marker could not be written
+  // The template could not be copied for want of descriptors or memory: the next
+  // reading prepares again, as the system may have them then.
+  bool preparationPending = false;
 };
 
 // Console lines as the game prints them; never throws, never shows the child anything.

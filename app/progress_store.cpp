@@ -52,20 +52,24 @@ double ProgressValue::numeric() const {
 
 struct ProgressStore::Impl {
   Impl(pf::Platform& p, PreparedProgress prepared)
-      : console(p.console),
+      : platform(p),
+        console(p.console),
         files(p.files),
         working(std::move(prepared.working)),
         db(std::move(prepared.db)),
-        markerPending(prepared.markerPending) {
+        markerPending(prepared.markerPending),
+        preparationPending(prepared.preparationPending) {
     if (db) opened = files.stateOf(working);
   }
 
+  pf::Platform& platform;
   pf::Console& console;
   const pf::Files& files;
   const std::string working;        // empty when nothing is kept on disk
   Connection db;
   pf::PathState opened;             // the file `db` is open on, as the path named it then
   bool markerPending;
+  bool preparationPending;          // the start could not copy the template for want of resources
   ProgressRow lastRead;             // the row as last read from the file
   std::vector<std::size_t> kept;    // completions not yet written, by column
   std::vector<std::size_t> done;    // every completion of this run, by column
@@ -112,6 +116,7 @@ struct ProgressStore::Impl {
   bool follow() {
     if (working.empty()) return false;
     pf::PathState now = files.stateOf(working);
+    if (!db && preparationPending && now.kind == pf::PathState::Kind::Missing) return prepareAgain();
     if (db && !readAfresh && (now.sameFileAs(opened) || !now.regular())) return false;
     std::string why;
     Connection fresh = openProgressFileAt(files, working, why);
@@ -124,6 +129,20 @@ struct ProgressStore::Impl {
     readAfresh = false;
     opened = now;
     lockedAt.reset();
+    lastReport.clear();
+    for (std::size_t column : done) keep(column);
+    patience();
+    return true;
+  }
+
+  // The start's preparation once more, now that the system may have what it lacked.
+  bool prepareAgain() {
+    PreparedProgress again = prepareProgress(platform);
+    preparationPending = again.preparationPending;
+    markerPending = markerPending || again.markerPending;
+    if (!again.db) return false;
+    db = std::move(again.db);
+    opened = files.stateOf(working);
     lastReport.clear();
     for (std::size_t column : done) keep(column);
     patience();

@@ -4,6 +4,7 @@
 // finds no descriptor; the game goes on. A read refused once for want of
 // descriptors is asked again at once.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -173,25 +174,40 @@ TEST_F(ScarcePictures, APipeNobodyWritesToIsRefusedAtOnce) {
   EXPECT_TRUE(saysOf(p().console, "Cannot load image images/pipe.png", "not a regular file"));
 }
 
-// The progress template, read once at the first start.
-struct TemplateRead {
-  int failures;
-  bool copied;
-};
+// The progress template, read at the first start: refused once, it is asked again
+// at once; refused throughout the start, the next reading copies it, and what the
+// child completed meanwhile lands in the file.
+std::string levelInFile(const fs::path& file, const char* column) {
+  sqlite3* db = nullptr;
+  std::string value;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* row = nullptr;
+    std::string sql = std::string("SELECT ") + column + " FROM LevelCompleted WHERE rowid=1";
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &row, nullptr) == SQLITE_OK && sqlite3_step(row) == SQLITE_ROW)
+      if (const unsigned char* text = sqlite3_column_text(row, 0)) value = reinterpret_cast<const char*>(text);
+    sqlite3_finalize(row);
+  }
+  sqlite3_close(db);
+  return value;
+}
 
-TEST(ScarceFiles, TheTemplateReadRefusedOnceIsAskedAgainAndOtherwiseSaysWhy) {
-  for (TemplateRead t : {TemplateRead{1, true}, TemplateRead{1000, false}}) {
+TEST(ScarceFiles, TheTemplateReadRefusedIsAskedAgainAtOnceAndAtTheNextReading) {
+  for (int failures : {1, 1000}) {
+    SCOPED_TRACE(failures);
     test::TestAssets scratch("scarce-template");
-    test::failOpens("data/PobbletonDb.sqlite", EMFILE, t.failures);
+    test::failOpens("data/PobbletonDb.sqlite", EMFILE, failures);
     headless::Rig rig(POBBLETON_RESOURCE_DIR, scratch.documents.string());
     auto game = test::startWholeGame(rig.p());
-    test::failOpens("", 0, 0);
-    EXPECT_EQ(!anyLine(rig.p().console, [](const std::string& l) { return l.rfind("DATABASE COPY FAILED", 0) == 0; }),
-              t.copied);
-    if (!t.copied)
+    const bool copiedAtStart =
+        !anyLine(rig.p().console, [](const std::string& l) { return l.rfind("DATABASE COPY FAILED", 0) == 0; });
+    EXPECT_EQ(copiedAtStart, failures == 1);
+    if (!copiedAtStart)
       EXPECT_TRUE(saysOf(rig.p().console, "DATABASE COPY FAILED: cannot read the template", "Too many open files"));
-    else
-      EXPECT_FALSE(game->db->readRow().empty());
+    test::failOpens("", 0, 0);  // the system has descriptors to spare again
+    game->db->markCompleted("1");
+    EXPECT_TRUE(game->db->isCompleted("1"));
+    EXPECT_EQ(levelInFile(scratch.documents / "PobbletonDb.sqlite", "Level11"), "1");
+    EXPECT_EQ(Files::readBytes((scratch.documents / "AppVersion").string(), 16), std::optional<std::string>("1.1"));
   }
 }
 
