@@ -255,7 +255,11 @@ ProgressRow ProgressStore::readRow() {
   impl_->follow();
   impl_->patience();
   impl_->writeKept();
-  return impl_->withKept(impl_->select());
+  ProgressRow row = impl_->select();
+  // A read that failed once may leave nothing known yet (the first menu would show
+  // nothing done): read once more at once, through a fresh connection.
+  if (impl_->readAfresh && impl_->follow()) row = impl_->select();
+  return impl_->withKept(row);
 }
 
 bool ProgressStore::isCompleted(const std::string& levelCode) {

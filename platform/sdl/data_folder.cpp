@@ -14,9 +14,13 @@ namespace {
 namespace fs = std::filesystem;
 
 // A relative folder would follow whatever the current directory happens to be.
+// A folder that is there is used even when it cannot be written, so the progress
+// it holds shows (a completion that cannot be written is kept); only a folder
+// that has to be made must be writable, or nothing could ever be kept in it.
 bool usable(const std::string& folder) {
   if (folder.empty() || !fs::path(folder).is_absolute()) return false;
   std::error_code ec;
+  if (fs::is_directory(folder, ec)) return ::access(folder.c_str(), R_OK | X_OK) == 0;
   fs::create_directories(folder, ec);
   return fs::is_directory(folder, ec) && ::access(folder.c_str(), W_OK | X_OK) == 0;
 }

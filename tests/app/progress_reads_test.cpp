@@ -26,7 +26,7 @@ TEST_P(ProgressReadsTest, OneFailedReadAtAnyStepOfTheStartLeavesTheGoodFileWhere
   FailingReads reads;
   start()->markCompleted("3");
   reads.arm(-1, GetParam());  // counts, fails none
-  start();
+  start()->readRow();  // the start and its first reading, the main menu's
   const int readsOfAStart = reads.reads();
   ASSERT_GT(readsOfAStart, 0);
   for (int nth = 1; nth <= readsOfAStart; ++nth) {
@@ -34,11 +34,11 @@ TEST_P(ProgressReadsTest, OneFailedReadAtAnyStepOfTheStartLeavesTheGoodFileWhere
     const std::string good = readBytes(working());
     reads.arm(nth, GetParam());
     auto db = start();
+    EXPECT_TRUE(db->isCompleted("3")) << "the progress does not show at the first reading, read again";
     EXPECT_TRUE(reads.fired());
     EXPECT_TRUE(readBytes(working()) == good) << "the good file was touched";
     EXPECT_FALSE(anythingAside()) << "the good file was taken for damaged";
     EXPECT_FALSE(anyLineStartsWith("PROGRESS DATABASE: the template")) << lines().back();
-    EXPECT_TRUE(db->isCompleted("3")) << "the progress does not show once the file reads again";
     db->markCompleted("4");
     EXPECT_EQ(querySql(working(), "SELECT Level13 || Level14 FROM LevelCompleted"), "11");
     runSql(working(), "UPDATE LevelCompleted SET Level14=0");

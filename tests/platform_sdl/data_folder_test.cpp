@@ -1,8 +1,9 @@
 // Where the desktop game keeps its progress when the system's data folder is
-// missing or cannot be written: below the user's home, or nowhere, and it says so.
+// missing or cannot be made: below the user's home, or nowhere, and it says so.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -16,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using pf::sdl::dataFolderAmong;
 
-TEST(DataFolder, TheSystemsOwnWhenItCanBeWrittenElseTheFirstHomeThatCan) {
+TEST(DataFolder, TheSystemsOwnWhenItIsThereOrCanBeMadeElseTheFirstHomeThatCan) {
   testing_support::TempDir dir;
   const fs::path root(dir.str());
   const std::string system = (root / "system" / "Pobbleton").string() + "/";
@@ -34,7 +35,7 @@ TEST(DataFolder, TheSystemsOwnWhenItCanBeWrittenElseTheFirstHomeThatCan) {
       {"none from the system", std::nullopt, {home}, belowHome},
       {"system folder relative", "relative-data/Pobbleton/", {home}, belowHome},
       {"system folder below a file", aFile + "/Pobbleton/", {home}, belowHome},
-      {"system folder unwritable", "/proc/self/Pobbleton/", {home}, belowHome},
+      {"system folder cannot be made", "/proc/self/Pobbleton/", {home}, belowHome},
       {"homes unusable before one that is", std::nullopt, {"", "relative", aFile, "/proc/self", home}, belowHome},
       {"no home", std::nullopt, {}, ""},
       {"no home usable", "/proc/self/Pobbleton/", {aFile, "/proc/self"}, ""},
@@ -123,6 +124,67 @@ TEST(DataFolder, EmptyMeansUnsetAndARelativeValueMakesNoFolder) {
     for (const auto& e : fs::directory_iterator(cwd)) fs::remove_all(e.path());
   }
   fs::current_path(before);
+}
+
+// The folder holds progress but this user cannot write it (made read-only, a
+// read-only mount): it is still the folder, so the progress shows. Only a folder
+// that has to be made must be writable. Run as another user when the tests run as
+// root, whom no permission stops.
+TEST(DataFolder, AFolderThatIsThereIsTheFolderThoughItCannotBeWritten) {
+  testing_support::TempDir dir;
+  const fs::path root(dir.str());
+  const fs::path data = root / "data", home = root / "home";
+  const fs::path existing = data / "Quillfern" / "Pobbleton", unreadable = root / "unreadable" / "Pobbleton",
+                 notMade = root / "read-only" / "Pobbleton";
+  const std::string belowHome = home.string() + "/.local/share/Quillfern/Pobbleton/";
+  fs::create_directories(existing);
+  std::ofstream((existing / "PobbletonDb.sqlite").string()) << "progress";
+  fs::create_directories(unreadable);
+  fs::create_directories(notMade.parent_path());
+  fs::create_directories(home);
+  const fs::perms readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                             fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+  fs::permissions(existing, readOnly);
+  fs::permissions(notMade.parent_path(), readOnly);
+  fs::permissions(unreadable, fs::perms::none);
+  const uid_t other = 65534;
+  if (::geteuid() == 0 && ::chown(home.c_str(), other, other) != 0) GTEST_SKIP() << "no other user to run as";
+
+  struct Case {
+    const char* name;
+    std::optional<std::string> system;
+    std::string folder;
+  } cases[] = {
+      {"read-only, with progress", existing.string() + "/", existing.string() + "/"},
+      {"there but unreadable", unreadable.string() + "/", belowHome},
+      {"cannot be made in a read-only folder", notMade.string() + "/", belowHome},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(home / ".local");
+    pid_t child = ::fork();
+    if (child == 0) {
+      if (::geteuid() == 0 && (::setgid(other) != 0 || ::setuid(other) != 0)) ::_exit(64);
+      if (dataFolderAmong(c.system, {home.string()}).path != c.folder) ::_exit(1);
+      // The same folder as SDL finds it from XDG_DATA_HOME.
+      if (c.folder == c.system) {
+        ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+        if (pf::sdl::desktopDataFolder(home.string()).path != c.folder) ::_exit(2);
+      }
+      ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    int status = -1;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 64) GTEST_SKIP() << "cannot run as another user";
+    EXPECT_NE(WEXITSTATUS(status), 1) << "another folder than " << c.folder;
+    EXPECT_NE(WEXITSTATUS(status), 2) << "another folder than " << c.folder << " from XDG_DATA_HOME";
+  }
+  EXPECT_TRUE(fs::exists(existing / "PobbletonDb.sqlite"));
+  fs::permissions(unreadable, fs::perms::owner_all);
+  fs::permissions(existing, fs::perms::owner_all);
+  fs::permissions(notMade.parent_path(), fs::perms::owner_all);
 }
 
 }  // namespace
