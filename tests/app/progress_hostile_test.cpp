@@ -130,11 +130,11 @@ TEST_F(ProgressHostileTest, OnlyRegularFilesAreOpenedAndNeverWithoutBound) {
     std::function<void(const std::string& marker, const std::string& working)> make;
     bool progressShows;
   } cases[] = {
-      {"marker a FIFO", [](const std::string& marker, const std::string& working) { fs::remove(marker), ::mkfifo(marker.c_str(), 0644); }, true},
-      {"marker a link to /dev/zero", [](const std::string& marker, const std::string& working) { fs::remove(marker), fs::create_symlink("/dev/zero", marker); }, true},
-      {"working copy a FIFO", [](const std::string& marker, const std::string& working) { fs::remove(working), ::mkfifo(working.c_str(), 0644); }, false},
-      {"journal a FIFO", [](const std::string& marker, const std::string& working) { ::mkfifo((working + "-journal").c_str(), 0644); }, false},
-      {"working copy a link to /dev/zero", [](const std::string& marker, const std::string& working) { fs::remove(working), fs::create_symlink("/dev/zero", working); }, false},
+      {"marker a FIFO", [](const std::string& marker, const std::string&) { fs::remove(marker), ::mkfifo(marker.c_str(), 0644); }, true},
+      {"marker a link to /dev/zero", [](const std::string& marker, const std::string&) { fs::remove(marker), fs::create_symlink("/dev/zero", marker); }, true},
+      {"working copy a FIFO", [](const std::string&, const std::string& working) { fs::remove(working), ::mkfifo(working.c_str(), 0644); }, false},
+      {"journal a FIFO", [](const std::string&, const std::string& working) { ::mkfifo((working + "-journal").c_str(), 0644); }, false},
+      {"working copy a link to /dev/zero", [](const std::string&, const std::string& working) { fs::remove(working), fs::create_symlink("/dev/zero", working); }, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -201,8 +201,9 @@ TEST(ScarceFiles, TheTemplateReadRefusedIsAskedAgainAtOnceAndAtTheNextReading) {
     const bool copiedAtStart =
         !anyLine(rig.p().console, [](const std::string& l) { return l.rfind("DATABASE COPY FAILED", 0) == 0; });
     EXPECT_EQ(copiedAtStart, failures == 1);
-    if (!copiedAtStart)
+    if (!copiedAtStart) {
       EXPECT_TRUE(saysOf(rig.p().console, "DATABASE COPY FAILED: cannot read the template", "Too many open files"));
+    }
     test::failOpens("", 0, 0);  // the system has descriptors to spare again
     game->db->markCompleted("1");
     EXPECT_TRUE(game->db->isCompleted("1"));
