@@ -128,9 +128,10 @@ class Preparation {
     PreparedProgress out;
     out.working = working_;
     out.markerPending = markerPending_;
-    out.preparationPending = templateShort_ && files_.stateOf(working_).kind == PathState::Kind::Missing;
     out.db = open();
     if (out.db) repairIfDamaged(out.db);
+    // After the repair too, which may have moved a damaged copy aside and found no descriptor for the template.
+    out.preparationPending = templateShort_ && files_.stateOf(working_).kind == PathState::Kind::Missing;
     return out;
   }
 
@@ -259,10 +260,12 @@ class Preparation {
     std::string aside = moveAside(kDamaged);
     if (aside.empty()) {
       console_.print("PROGRESS DATABASE: " + working_ + " is damaged (" + verdict.reason + ") and cannot be moved aside");
-    } else if (copyTemplate(std::nullopt)) {
-      console_.print("PROGRESS DATABASE: " + working_ + " was damaged (" + verdict.reason + "); kept as " + aside +
-                     ", and the template copied afresh");
+      db = open();
+      return;
     }
+    if (!copyTemplate(std::nullopt)) return;
+    console_.print("PROGRESS DATABASE: " + working_ + " was damaged (" + verdict.reason + "); kept as " + aside +
+                   ", and the template copied afresh");
     db = open();
     if (!db) return;
     verdict = provenVerdict(db);

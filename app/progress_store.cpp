@@ -124,13 +124,17 @@ struct ProgressStore::Impl {
       if (!db) report("cannot open " + working, why);
       return false;
     }
+    const bool anotherFile = db && !now.sameFileAs(opened);
     if (db && !readAfresh) console.print("PROGRESS DATABASE: " + working + " was replaced; the game now uses the file there");
+    // What landed in the file left behind is written again into this one; a file
+    // opened afresh after a failed read already holds it.
+    if (anotherFile)
+      for (std::size_t column : done) keep(column);
     db = std::move(fresh);
     readAfresh = false;
     opened = now;
     lockedAt.reset();
     lastReport.clear();
-    for (std::size_t column : done) keep(column);
     patience();
     return true;
   }
@@ -152,6 +156,7 @@ struct ProgressStore::Impl {
   // Empty once the stage's column holds '1', else why it does not (kept as lastFailure).
   std::string write(std::size_t column, bool mayFollow = true) {
     lastFailure = tryWrite(column, mayFollow);
+    if (lastFailure.empty()) kept.erase(std::remove(kept.begin(), kept.end(), column), kept.end());
     return lastFailure;
   }
   std::string tryWrite(std::size_t column, bool mayFollow) {
@@ -177,13 +182,18 @@ struct ProgressStore::Impl {
 
   // Writes what earlier completions could not, now that the file may be free.
   void writeKept() {
-    for (auto it = kept.begin(); it != kept.end();) {
-      if (!write(*it).empty()) {
-        ++it;
-        continue;
-      }
-      console.print("PROGRESS DATABASE: " + columns()[*it] + " written, now that the file is free");
-      it = kept.erase(it);
+    // A write may open the file now at the path and keep the run's completions
+    // again, so the next one is looked for afresh each time, each tried once.
+    std::vector<std::size_t> tried;
+    for (;;) {
+      auto next = std::find_if(kept.begin(), kept.end(), [&](std::size_t column) {
+        return std::find(tried.begin(), tried.end(), column) == tried.end();
+      });
+      if (next == kept.end()) return;
+      const std::size_t column = *next;
+      tried.push_back(column);
+      if (write(column).empty())
+        console.print("PROGRESS DATABASE: " + columns()[column] + " written, now that the file is free");
     }
   }
 

@@ -59,6 +59,8 @@ TEST_F(ProgressOpensTest, AConnectionLeftReadOnlyByAFailedOpenIsOpenedAfreshForA
   db->markCompleted("1");
   EXPECT_EQ(querySql(working(), "SELECT Level11 FROM LevelCompleted"), "1");
   EXPECT_FALSE(anyLineStartsWith("PROGRESS DATABASE: cannot update"));
+  EXPECT_TRUE(db->isCompleted("1"));
+  EXPECT_FALSE(anyLineStartsWith("PROGRESS DATABASE: Level11 written")) << "written twice, as if it had been kept";
 }
 
 }  // namespace

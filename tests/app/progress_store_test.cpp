@@ -240,39 +240,75 @@ namespace fs = std::filesystem;
 // The folder is there with its progress, but this user cannot write it (a folder
 // made read-only, a read-only mount). Run as another user when the tests run as
 // root, whom no permission stops.
-using ReadOnlyFolderTest = StoreStarts;
+class ReadOnlyFolderTest : public StoreStarts {
+ protected:
+  static constexpr int kNoOtherUser = 64;
+
+  void makeFolderReadOnly() {
+    fs::permissions(documents.str(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                         fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  }
+  // What `check` returns (its failures as bits), run in a child process as
+  // another user; -1 when the child did not end by itself.
+  int asAnotherUser(const std::function<int()>& check) {
+    pid_t child = ::fork();
+    if (child == 0) {
+      if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(kNoOtherUser);
+      ::_exit(check());
+    }
+    int status = -1;
+    if (child > 0) ::waitpid(child, &status, 0);
+    fs::permissions(documents.str(), fs::perms::owner_all, fs::perm_options::add);
+    return child > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+};
 
 TEST_F(ReadOnlyFolderTest, ItsProgressShowsAndACompletionIsKeptWithItsLine) {
   start()->markCompleted("3");
-  const fs::perms readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                             fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
-  fs::permissions(documents.str(), readOnly);
+  makeFolderReadOnly();
   fs::permissions(working(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  pid_t child = ::fork();
-  if (child == 0) {
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(64);
+  const int failed = asAnotherUser([&] {
     auto db = start();
     int failed = 0;
     if (!db->isCompleted("3")) failed |= 1;
-    db->markCompleted("4");
-    if (!db->isCompleted("4")) failed |= 2;
+    // More than one: each later completion tries the kept ones again.
+    for (const char* level : {"4", "5", "6"}) {
+      db->markCompleted(level);
+      if (!db->isCompleted(level)) failed |= 2;
+    }
     if (!anyLineStartsWith("PROGRESS DATABASE: cannot update Level14, kept")) failed |= 4;
     db->writeKeptBeforeExit();
-    if (!anyLineStartsWith("PROGRESS DATABASE: Level14 lost at the end of the game")) failed |= 8;
-    ::_exit(failed);
-  }
-  ASSERT_GT(child, 0);
-  int status = -1;
-  ::waitpid(child, &status, 0);
-  fs::permissions(documents.str(), fs::perms::owner_all, fs::perm_options::add);
-  ASSERT_TRUE(WIFEXITED(status));
-  const int failed = WEXITSTATUS(status);
+    if (!anyLineStartsWith("PROGRESS DATABASE: Level14 lost at the end of the game") ||
+        !anyLineStartsWith("PROGRESS DATABASE: Level16 lost at the end of the game"))
+      failed |= 8;
+    return failed;
+  });
+  ASSERT_NE(failed, -1) << "the game did not end by itself";
+  ASSERT_NE(failed, kNoOtherUser) << "cannot run as another user";
   EXPECT_FALSE(failed & 1) << "the progress in the folder does not show";
   EXPECT_FALSE(failed & 2) << "the completion is not kept";
   EXPECT_FALSE(failed & 4) << "no line says it is kept";
   EXPECT_FALSE(failed & 8) << "no line says it is lost at the end";
-  EXPECT_NE(failed, 64) << "cannot run as another user";
-  EXPECT_EQ(querySql(working(), "SELECT Level13 || Level14 FROM LevelCompleted"), "10");
+  EXPECT_EQ(querySql(working(), "SELECT Level13 || Level14 || Level16 FROM LevelCompleted"), "100");
+}
+
+TEST_F(ReadOnlyFolderTest, ADamagedCopyThatCannotBeMovedAsideIsSaidSoAndTheTemplateIsNotBlamed) {
+  start();
+  writeBytes(working(), std::string(4096, 'x'));
+  fs::permissions(documents.file("PobbletonDb.sqlite.lock"), fs::perms::all);  // the other user may prepare
+  makeFolderReadOnly();
+  const int failed = asAnotherUser([&] {
+    start();
+    int failed = 0;
+    if (!anyLineStartsWith("PROGRESS DATABASE: " + working() + " is damaged (")) failed |= 1;
+    if (anyLineStartsWith("PROGRESS DATABASE: the template")) failed |= 2;
+    return failed;
+  });
+  ASSERT_NE(failed, -1) << "the game did not end by itself";
+  ASSERT_NE(failed, kNoOtherUser) << "cannot run as another user";
+  EXPECT_FALSE(failed & 1) << "no line says the copy is damaged";
+  EXPECT_FALSE(failed & 2) << "the template is blamed";
+  EXPECT_EQ(readBytes(working()), std::string(4096, 'x'));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "desktop_game.h"
@@ -174,9 +175,9 @@ TEST_F(ScarcePictures, APipeNobodyWritesToIsRefusedAtOnce) {
   EXPECT_TRUE(saysOf(p().console, "Cannot load image images/pipe.png", "not a regular file"));
 }
 
-// The progress template, read at the first start: refused once, it is asked again
-// at once; refused throughout the start, the next reading copies it, and what the
-// child completed meanwhile lands in the file.
+// The progress template, read at the first start or to replace a damaged copy:
+// refused once, it is asked again at once; refused throughout the start, the next
+// reading copies it, and what the child completed meanwhile lands in the file.
 std::string levelInFile(const fs::path& file, const char* column) {
   sqlite3* db = nullptr;
   std::string value;
@@ -192,9 +193,23 @@ std::string levelInFile(const fs::path& file, const char* column) {
 }
 
 TEST(ScarceFiles, TheTemplateReadRefusedIsAskedAgainAtOnceAndAtTheNextReading) {
-  for (int failures : {1, 1000}) {
-    SCOPED_TRACE(failures);
+  const struct Case {
+    const char* name;
+    bool damagedCopy;
+    int failures;
+  } cases[] = {
+      {"first start, refused once", false, 1},
+      {"first start, refused throughout", false, 1000},
+      {"damaged copy, refused throughout", true, 1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int failures = c.failures;
     test::TestAssets scratch("scarce-template");
+    if (c.damagedCopy) {
+      std::ofstream((scratch.documents / "AppVersion").string()) << "1.1";
+      std::ofstream((scratch.documents / "PobbletonDb.sqlite").string()) << std::string(4096, 'x');  // no database
+    }
     test::failOpens("data/PobbletonDb.sqlite", EMFILE, failures);
     headless::Rig rig(POBBLETON_RESOURCE_DIR, scratch.documents.string());
     auto game = test::startWholeGame(rig.p());
@@ -209,6 +224,9 @@ TEST(ScarceFiles, TheTemplateReadRefusedIsAskedAgainAtOnceAndAtTheNextReading) {
     EXPECT_TRUE(game->db->isCompleted("1"));
     EXPECT_EQ(levelInFile(scratch.documents / "PobbletonDb.sqlite", "Level11"), "1");
     EXPECT_EQ(Files::readBytes((scratch.documents / "AppVersion").string(), 16), std::optional<std::string>("1.1"));
+    if (c.damagedCopy) {
+      EXPECT_TRUE(fs::exists(scratch.documents / "PobbletonDb.damaged-1.sqlite"));
+    }
   }
 }
 
