@@ -1,5 +1,6 @@
 #include "png_check.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -15,9 +16,12 @@ constexpr std::uint32_t kLongestChunk = 0x7FFFFFFF;  // the format's own limit
 constexpr std::uint64_t kChunkFrame = 12;            // length, type and CRC around the data
 
 // Deflate stores what it cannot shrink in blocks of up to 65535 bytes, 5 bytes
-// of header each, inside zlib's 2-byte header and 4-byte check: no encoder needs
-// more. Those that store in smaller blocks or flush now and then need a little over.
+// of header each, inside zlib's 2-byte header and 4-byte check. The simplest
+// encoders code every byte with deflate's fixed codes instead, up to 9 bits a
+// byte (the literals 144 to 255). Those that store in smaller blocks or flush
+// now and then need a little over.
 constexpr std::uint64_t kStoredBlock = 65535, kStoredBlockHeader = 5, kZlibWrapper = 6;
+constexpr std::uint64_t kFixedCodesShare = 8;  // up to 1/8 more
 constexpr std::uint64_t kSmallBlocksShare = 256;  // up to 1/256 more
 constexpr std::uint64_t kSlack = 1024;
 // Palette, transparency, colour profile, text and the frames of every chunk:
@@ -119,7 +123,8 @@ std::uint64_t pngRowBytes(const PngHeader& h) {
 std::uint64_t pngMostPixelData(const PngHeader& h) {
   std::uint64_t raw = pngRowBytes(h);
   std::uint64_t stored = raw + (raw / kStoredBlock + 1) * kStoredBlockHeader + kZlibWrapper;
-  return stored + raw / kSmallBlocksShare + kSlack;
+  std::uint64_t fixedCodes = raw + raw / kFixedCodesShare + 1 + kZlibWrapper;
+  return std::max(stored, fixedCodes) + raw / kSmallBlocksShare + kSlack;
 }
 
 std::uint64_t pngMostFileBytes(const PngHeader& h) {

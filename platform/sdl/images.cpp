@@ -69,6 +69,8 @@ void ImageCache::dropPrescaled() {
 bool ImageCache::load(Entry& e, const std::string& path) {
   if (e.loaded() || e.failed) return e.loaded();
   if (e.decoding.valid() && e.decoding.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+    // Waited for once: the frames after that draw without it until it comes.
+    if (e.late) return false;
     // What the frame has asked for so far is drawn while the picture is still decoding.
     SDL_RenderFlush(renderer_);
     // A frame waits for its pictures, but not for ever: one still decoding then

@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -227,10 +228,15 @@ DecodedPicture decodePng(std::span<const unsigned char> file, int scaledWidth, i
   const Pixels32 src{static_cast<const std::uint32_t*>(s->pixels), s->w, s->h, s->pitch};
   auto* out = static_cast<unsigned char*>(d.scaled->pixels);
   const int pitch = d.scaled->pitch;
-  auto scaleBand = [&, scaledWidth, scaledHeight](int top, int rows) {
-    BilinearScaler scaler;
-    scaler.scale(src, scaledWidth, scaledHeight, PixelBox{0, top, scaledWidth, rows},
-                 reinterpret_cast<std::uint32_t*>(out + std::ptrdiff_t(top) * pitch), pitch);
+  std::atomic<bool> bandFailed{false};
+  auto scaleBand = [&, scaledWidth, scaledHeight](int top, int rows) noexcept {
+    try {
+      BilinearScaler scaler;
+      scaler.scale(src, scaledWidth, scaledHeight, PixelBox{0, top, scaledWidth, rows},
+                   reinterpret_cast<std::uint32_t*>(out + std::ptrdiff_t(top) * pitch), pitch);
+    } catch (const std::bad_alloc&) {
+      bandFailed = true;
+    }
   };
   const int bands = std::clamp(int(double(scaledWidth) * scaledHeight / kBandPixels), 1, kMostBands);
   std::vector<std::thread> others;
@@ -244,6 +250,8 @@ DecodedPicture decodePng(std::span<const unsigned char> file, int scaledWidth, i
   }
   scaleBand(0, scaledHeight / bands);
   for (auto& band : others) band.join();
+  // No memory to scale it now: the whole picture is kept, and scaled where it is drawn.
+  if (bandFailed) d.scaled.reset();
   return d;
 }
 

@@ -112,6 +112,31 @@ inline std::string zlibStored(const std::string& raw) {
   return out + bigEndian(adler32Of(raw));
 }
 
+// A zlib stream that codes `raw` in one block of deflate's fixed codes, every
+// byte a literal: as the simplest encoders write, up to 9 bits a byte.
+inline std::string zlibFixedLiterals(const std::string& raw) {
+  std::string out("\x78\x01", 2);
+  std::uint32_t bits = 0;
+  int count = 0;
+  auto put = [&](std::uint32_t value, int n) {  // least significant bit first
+    bits |= value << count;
+    count += n;
+    for (; count >= 8; count -= 8, bits >>= 8) out += char(bits & 0xFF);
+  };
+  auto code = [&](std::uint32_t value, int n) {  // Huffman codes go most significant bit first
+    for (int b = n - 1; b >= 0; --b) put((value >> b) & 1, 1);
+  };
+  put(1, 1);  // the last block
+  put(1, 2);  // fixed codes
+  for (unsigned char c : raw) {
+    if (c < 144) code(0x30 + c, 8);
+    else code(0x190 + (c - 144), 9);
+  }
+  code(0, 7);  // end of block
+  if (count > 0) out += char(bits & 0xFF);
+  return out + bigEndian(adler32Of(raw));
+}
+
 // A whole file: the header, `before` (palette, transparency) and the pixel data in one IDAT.
 inline std::string file(int w, int h, Kind k, const std::string& pixelData, const std::string& before = "") {
   return kSignature + ihdr(std::uint32_t(w), std::uint32_t(h), k) + before + chunk("IDAT", pixelData) +

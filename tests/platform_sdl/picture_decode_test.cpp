@@ -183,6 +183,28 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, PngKinds, testing::ValuesIn(kinds()),
                          [](const testing::TestParamInfo<PngKind>& info) { return info.param.name; });
 
 // Cut after any byte, a picture is refused, saying why; nothing reads past the end.
+// Noise, coded by deflate's fixed codes alone: its pixel data is an eighth
+// larger than its rows, and still no more than such an encoder writes.
+TEST(PngEncoders, PixelDataInFixedCodesOnlyDecodes) {
+  const png::Kind rgba{6, 8, false};
+  const int w = 256, h = 256;
+  auto noise = [](int x, int y) {
+    std::uint32_t n = std::uint32_t(x * 7919 + y * 104729) * 2654435761u;
+    return std::vector<int>{int(n >> 24), int((n >> 16) & 0xFF), int((n >> 8) & 0xFF), int(n & 0xFF)};
+  };
+  const std::string raw = png::rawRows(w, h, rgba, noise);
+  const std::string data = png::zlibFixedLiterals(raw);
+  ASSERT_GT(data.size(), raw.size() * 105 / 100);
+  DecodedPicture d = decodePng(bytesOf(png::file(w, h, rgba, data)));
+  ASSERT_TRUE(d.surface) << d.error;
+  for (int y : {0, 100, h - 1})
+    for (int x : {0, 37, w - 1}) {
+      std::vector<int> v = noise(x, y);
+      Uint32 p = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(d.surface->pixels) + y * d.surface->pitch)[x];
+      EXPECT_EQ(p, argb(v[3], v[0], v[1], v[2])) << x << "," << y;
+    }
+}
+
 TEST(DamagedPictures, CutAnywhereComeBackSayingWhy) {
   const std::string whole = png::file(6, 5, png::Kind{3, 8, true},
                                       [](int x, int y) { return std::vector<int>{paletteIndex(x, y)}; },

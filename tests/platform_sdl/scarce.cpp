@@ -27,6 +27,11 @@ std::atomic<std::size_t>& largestAllowed() {
   return most;
 }
 bool refused(std::size_t bytes) { return bytes >= largestAllowed().load(); }
+std::atomic<bool>& sdlRefuses() {
+  static std::atomic<bool> too{true};
+  return too;
+}
+bool sdlRefused(std::size_t bytes) { return sdlRefuses() && refused(bytes); }
 
 struct OpenFailures {
   std::mutex lock;
@@ -62,9 +67,9 @@ SDL_calloc_func realCalloc;
 SDL_realloc_func realRealloc;
 SDL_free_func realFree;
 
-void* sdlMalloc(size_t n) { return refused(n) ? nullptr : realMalloc(n); }
-void* sdlCalloc(size_t count, size_t n) { return refused(count * n) ? nullptr : realCalloc(count, n); }
-void* sdlRealloc(void* p, size_t n) { return refused(n) ? nullptr : realRealloc(p, n); }
+void* sdlMalloc(size_t n) { return sdlRefused(n) ? nullptr : realMalloc(n); }
+void* sdlCalloc(size_t count, size_t n) { return sdlRefused(count * n) ? nullptr : realCalloc(count, n); }
+void* sdlRealloc(void* p, size_t n) { return sdlRefused(n) ? nullptr : realRealloc(p, n); }
 
 void* allocate(std::size_t n) {
   if (refused(n)) throw std::bad_alloc();
@@ -80,7 +85,8 @@ namespace pf::sdl::test {
 NoThreads::NoThreads() { threadsRefused() = true; }
 NoThreads::~NoThreads() { threadsRefused() = false; }
 
-NoBigAllocations::NoBigAllocations(std::size_t bytes) {
+NoBigAllocations::NoBigAllocations(std::size_t bytes, bool sdlToo) {
+  sdlRefuses() = sdlToo;
   static std::once_flag installed;
   // Frees of what the real allocator gave go on to it, so swapping it in late is safe.
   std::call_once(installed, [] {

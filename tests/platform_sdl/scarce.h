@@ -18,10 +18,10 @@ class NoThreads {
 };
 
 // Every allocation of `bytes` or more fails: operator new throws std::bad_alloc
-// and SDL's allocator gives null.
+// and, unless `sdlToo` is false, SDL's allocator gives null.
 class NoBigAllocations {
  public:
-  explicit NoBigAllocations(std::size_t bytes);
+  explicit NoBigAllocations(std::size_t bytes, bool sdlToo = true);
   ~NoBigAllocations();
   NoBigAllocations(const NoBigAllocations&) = delete;
   NoBigAllocations& operator=(const NoBigAllocations&) = delete;

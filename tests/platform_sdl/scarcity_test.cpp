@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,8 @@
 #include "opened_backend.h"
 #include "app/progress_store.h"
 #include "platform/core/files.h"
+#include "platform/sdl/images.h"
+#include "platform/sdl/picture_decode.h"
 #include "platform/headless/headless.h"
 #include "scarce.h"
 #include "test_assets.h"
@@ -100,6 +103,17 @@ TEST_F(ScarcePictures, WithNoMemoryForItsHalfSizeCopyAShrinkingPictureIsScaledFr
   EXPECT_TRUE(saysOf(p().console, "big.png", std::strerror(ENOMEM)));
 }
 
+TEST_F(ScarcePictures, WithNoMemoryToScaleItAPictureIsKeptWholeAndScaledWhereDrawn) {
+  const std::string big = (opened.assets.root / "images" / "big.png").string();
+  DecodedPicture d;
+  {
+    test::NoBigAllocations none(16 * 1024, /*sdlToo=*/false);  // the scaler's tables, not the pixels
+    d = decodePicture(big, 3000, 3000);
+  }
+  EXPECT_TRUE(d.surface) << d.error;
+  EXPECT_FALSE(d.scaled) << "a copy scaled only in part";
+}
+
 // Every descriptor the process may have is taken: as under `ulimit -n`.
 class NoDescriptors {
  public:
@@ -144,6 +158,15 @@ TEST_F(ScarcePictures, AFrameDoesNotWaitForADecodeThatHangsAndThePictureComesWhe
   }
   for (int f = 0; f < 20 && shownAt(b(), {640, 400}).r < 200; ++f) b().frame(33);
   EXPECT_GT(shownAt(b(), {640, 400}).r, 200) << "a picture that came late is not drawn";
+}
+
+TEST_F(ScarcePictures, AFrameWaitsForADecodeThatHangsOnceNotAtEveryFrame) {
+  test::HeldOpens stalled("images/red.png", 1);
+  showOnANewScreen("images/red.png");  // this frame waits for it, then draws without it
+  const auto began = std::chrono::steady_clock::now();
+  for (int f = 0; f < 10; ++f) b().frame(33);
+  EXPECT_LT(std::chrono::steady_clock::now() - began, 2 * ImageCache::kLongestFrameWait)
+      << "every frame waits for it again";
 }
 
 TEST_F(ScarcePictures, TheGameEndsWhileADecoderHangs) {
