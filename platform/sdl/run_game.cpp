@@ -12,8 +12,9 @@ namespace pf::sdl {
 
 namespace {
 
-// How long the game's end waits for a decode still running. Closing the window
-// or SIGTERM ends the game within a second, whatever a worker is doing.
+// How long the game's end waits for a decode still running, after the game has
+// kept what it keeps (a progress file found locked is waited for longer), so
+// closing the window or SIGTERM ends the game whatever a worker is doing.
 constexpr std::chrono::milliseconds kMostWaitAtTheEnd{500};
 
 // POBBLETON_PRESENTED_FILE names a file that is written once the first frame has
