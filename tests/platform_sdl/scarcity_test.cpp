@@ -4,7 +4,6 @@
 // finds no descriptor; the game goes on. A read refused once for want of
 // descriptors is asked again at once.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,7 +12,6 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 
 #include "desktop_game.h"
@@ -24,6 +22,7 @@
 #include "platform/sdl/picture_decode.h"
 #include "platform/headless/headless.h"
 #include "scarce.h"
+#include "tests/app/progress_files.h"
 #include "test_assets.h"
 #include "whole_game.h"
 
@@ -201,20 +200,6 @@ TEST_F(ScarcePictures, APipeNobodyWritesToIsRefusedAtOnce) {
 // The progress template, read at the first start or to replace a damaged copy:
 // refused once, it is asked again at once; refused throughout the start, the next
 // reading copies it, and what the child completed meanwhile lands in the file.
-std::string levelInFile(const fs::path& file, const char* column) {
-  sqlite3* db = nullptr;
-  std::string value;
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* row = nullptr;
-    std::string sql = std::string("SELECT ") + column + " FROM LevelCompleted WHERE rowid=1";
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &row, nullptr) == SQLITE_OK && sqlite3_step(row) == SQLITE_ROW)
-      if (const unsigned char* text = sqlite3_column_text(row, 0)) value = reinterpret_cast<const char*>(text);
-    sqlite3_finalize(row);
-  }
-  sqlite3_close(db);
-  return value;
-}
-
 TEST(ScarceFiles, TheTemplateReadRefusedIsAskedAgainAtOnceAndAtTheNextReading) {
   const struct Case {
     const char* name;
@@ -230,8 +215,8 @@ TEST(ScarceFiles, TheTemplateReadRefusedIsAskedAgainAtOnceAndAtTheNextReading) {
     const int failures = c.failures;
     test::TestAssets scratch("scarce-template");
     if (c.damagedCopy) {
-      std::ofstream((scratch.documents / "AppVersion").string()) << "1.1";
-      std::ofstream((scratch.documents / "PobbletonDb.sqlite").string()) << std::string(4096, 'x');  // no database
+      testing_support::writeBytes((scratch.documents / "AppVersion").string(), "1.1");
+      testing_support::writeBytes((scratch.documents / "PobbletonDb.sqlite").string(), std::string(4096, 'x'));  // no database
     }
     test::failOpens("data/PobbletonDb.sqlite", EMFILE, failures);
     headless::Rig rig(POBBLETON_RESOURCE_DIR, scratch.documents.string());
@@ -245,7 +230,7 @@ TEST(ScarceFiles, TheTemplateReadRefusedIsAskedAgainAtOnceAndAtTheNextReading) {
     test::failOpens("", 0, 0);  // the system has descriptors to spare again
     game->db->markCompleted("1");
     EXPECT_TRUE(game->db->isCompleted("1"));
-    EXPECT_EQ(levelInFile(scratch.documents / "PobbletonDb.sqlite", "Level11"), "1");
+    EXPECT_EQ(testing_support::querySql((scratch.documents / "PobbletonDb.sqlite").string(), "SELECT Level11 FROM LevelCompleted"), "1");
     EXPECT_EQ(Files::readBytes((scratch.documents / "AppVersion").string(), 16), std::optional<std::string>("1.1"));
     if (c.damagedCopy) {
       EXPECT_TRUE(fs::exists(scratch.documents / "PobbletonDb.damaged-1.sqlite"));
