@@ -102,7 +102,7 @@ bool ImageCache::keep(Entry& e, DecodedPicture d, const std::string& path) {
   if (d.surface && !software_) e.texture.reset(SDL_CreateTextureFromSurface(renderer_, d.surface.get()));
   if (!d.surface || (!software_ && !e.texture)) {
     if (console_) console_->print("Cannot load image " + path + ": " + (d.surface ? SDL_GetError() : d.error));
-    e.failedForWant = !d.surface && d.forWantOfResources;
+    if (!d.surface && d.forWantOfResources) retryAtNextScreen_.insert(path);
     return false;
   }
   e.size = Size{float(d.surface->w), float(d.surface->h)};
@@ -121,7 +121,6 @@ void ImageCache::forget(const std::set<std::string>& used) {
   for (const std::string& path : retryAtNextScreen_) entries_.erase(path);
   retryAtNextScreen_.clear();
   for (auto& [path, entry] : entries_) {
-    if (entry && entry->failedForWant) entry->failed = entry->failedForWant = false;
     if (!entry || used.count(path)) continue;
     entry->decoding = {};  // a decode under way is let go, not waited for
     entry->late = false;

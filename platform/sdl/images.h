@@ -80,7 +80,6 @@ class ImageCache {
     SurfacePtr pixelsOwner;  // of those pixels, where the surface does not own them
     std::future<DecodedPicture> decoding;  // under way on a worker
     bool failed = false;  // could not be decoded: draws nothing
-    bool failedForWant = false;  // of memory or descriptors: tried again at the next screen
     bool late = false;  // a frame went without it, as it was still decoding
     bool halfFailed = false;  // no memory for its half-size copy: scaled from its own pixels
     Size size;
