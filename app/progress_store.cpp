@@ -147,8 +147,7 @@ struct ProgressStore::Impl {
     if (!again.db) return false;
     db = std::move(again.db);
     opened = files.stateOf(working);
-    lastReport.clear();
-    for (std::size_t column : done) keep(column);
+    lastReport.clear();  // what was completed with no file open is kept already
     patience();
     return true;
   }
