@@ -50,7 +50,7 @@ enum WaveFormat : std::uint16_t {
 };
 
 struct WavFormat {
-  std::uint16_t format = 0, channels = 0, blockAlign = 0;
+  std::uint16_t format = 0, channels = 0, blockAlign = 0, bitsPerSample = 0;
   std::uint32_t sampleRate = 0;
 };
 
@@ -60,9 +60,9 @@ std::optional<WavFormat> wavFormat(ByteReader fmt) {
   auto format = fmt.u16le(), channels = fmt.u16le();
   auto rate = fmt.u32le();
   bool byteRate = fmt.skip(4);
-  auto blockAlign = fmt.u16le();
-  if (!format || !channels || !rate || !byteRate || !blockAlign || !fmt.skip(2)) return std::nullopt;
-  WavFormat f{*format, *channels, *blockAlign, *rate};
+  auto blockAlign = fmt.u16le(), bits = fmt.u16le();
+  if (!format || !channels || !rate || !byteRate || !blockAlign || !bits) return std::nullopt;
+  WavFormat f{*format, *channels, *blockAlign, *bits, *rate};
   if (f.format == kExtensible) {
     auto sub = fmt.skip(kSubFormatOffset) ? fmt.u16le() : std::nullopt;
     if (!sub) return std::nullopt;
@@ -74,14 +74,45 @@ std::optional<WavFormat> wavFormat(ByteReader fmt) {
 // The decoder refuses a rate it cannot hold in an int.
 constexpr std::uint32_t kMostSampleRate = std::numeric_limits<int>::max();
 
-// Formats whose every block is one sample of each channel.
-bool framePerBlock(std::uint16_t format) {
-  return format == kPcm || format == kIeeeFloat || format == kALaw || format == kMuLaw;
+// The mixer converts sound of up to eight channels.
+constexpr std::uint16_t kMostChannels = 8;
+
+// What the decoder plays: samples of whole bytes it converts (a-law and µ-law in
+// one byte, and a block one byte for each channel), in blocks of a whole frame
+// or of a part that divides one.
+bool decodable(const WavFormat& f) {
+  if (f.channels == 0 || f.channels > kMostChannels || f.blockAlign == 0 || f.sampleRate == 0 ||
+      f.sampleRate > kMostSampleRate)
+    return false;
+  const unsigned bits = f.bitsPerSample;
+  switch (f.format) {
+    case kPcm:
+      if (bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
+      break;
+    case kIeeeFloat:
+      if (bits != 32) return false;
+      break;
+    case kALaw:
+    case kMuLaw:
+      return bits == 8 && f.blockAlign == f.channels;
+    default:
+      return false;
+  }
+  return (unsigned(f.channels) * bits) % (unsigned(f.blockAlign) * 8) == 0;
 }
 
-// Its playing time as the decoder plays it: whole blocks of the data chunk at
-// the sample rate. A chunk that runs past the end is cut to what is there, and
-// the file is reported cut short.
+// The frames the decoder plays of `bytes` of data: it takes whole blocks and
+// plays what they hold as frames of one sample a channel, but widens 24-bit
+// sound block by block, each block to a frame.
+std::uint64_t framesPlayed(const WavFormat& f, std::uint64_t bytes) {
+  const std::uint64_t blocks = bytes / f.blockAlign;
+  if (f.bitsPerSample == 24) return blocks;
+  return blocks * f.blockAlign / (std::uint64_t(f.channels) * f.bitsPerSample / 8);
+}
+
+// Its playing time as the decoder plays it: the frames of the data chunk's
+// whole blocks at the sample rate. A chunk that runs past the end is cut to what
+// is there, and the file is reported cut short.
 std::optional<SoundFileInfo> wavInfo(ByteReader r) {
   if (!r.expect("RIFF") || !r.skip(kRiffSizeBytes) || !r.expect("WAVE")) return std::nullopt;
   std::optional<WavFormat> format;
@@ -92,11 +123,9 @@ std::optional<SoundFileInfo> wavInfo(ByteReader r) {
     if (!id || !size) return std::nullopt;
     std::string_view name(reinterpret_cast<const char*>(id->data()), id->size());
     if (name == "data") {
-      if (!format || !framePerBlock(format->format) || format->blockAlign == 0 || format->sampleRate == 0 ||
-          format->sampleRate > kMostSampleRate || format->channels == 0)
-        return std::nullopt;
+      if (!format || !decodable(*format)) return std::nullopt;
       std::uint64_t bytes = r.upTo(*size).size();
-      std::uint64_t frames = bytes / format->blockAlign;
+      std::uint64_t frames = framesPlayed(*format, bytes);
       return SoundFileInfo{long(frames * 1000 / format->sampleRate), bytes < *size, int(format->sampleRate)};
     }
     if (name == "fmt " && !seenFormat) {
