@@ -1,32 +1,22 @@
 #include "media_info.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <span>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "byte_reader.h"
+#include "files.h"
 
 namespace pf {
 
 namespace {
-
-// The whole file; empty if it is no regular file or cannot be read (a read that
-// fails leaves the stream failed rather than throwing, unlike a stream iterator).
-std::vector<unsigned char> slurp(const std::string& path) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return {};
-  std::vector<unsigned char> d(std::filesystem::file_size(path, ec));
-  std::ifstream in(path, std::ios::binary);
-  if (ec || !in || !in.read(reinterpret_cast<char*>(d.data()), std::streamsize(d.size()))) return {};
-  return d;
-}
 
 // --- PNG ---
 
@@ -345,13 +335,29 @@ std::optional<Size> pngSize(const std::string& path) {
   return pngSizeOfHeader(head, sizeof head);
 }
 
-std::optional<SoundFileInfo> soundFileInfoOf(const std::vector<unsigned char>& d) {
+std::optional<SoundFileInfo> soundFileInfoOf(std::span<const unsigned char> d) {
   ByteReader file(d);
   if (file.at("RIFF")) return wavInfo(file);
   return mp3Info(file);
 }
 
-std::optional<SoundFileInfo> soundFileInfo(const std::string& path) { return soundFileInfoOf(slurp(path)); }
+SoundFileBytes readSoundFile(const std::string& path) {
+  SoundFileBytes file;
+  file.bytes = Files::readBytes(path, kMostSoundFileBytes);
+  if (file.bytes) return file;
+  const int error = errno;
+  file.problem = error == EFBIG    ? "it is more than " + std::to_string(kMostSoundFileBytes) +
+                                      " bytes, more than any sound of the game takes"
+                 : error == EINVAL ? std::string("it is not a regular file")  // a folder, a FIFO, a device
+                                   : std::string(std::strerror(error));
+  return file;
+}
+
+std::optional<SoundFileInfo> soundFileInfo(const std::string& path) {
+  SoundFileBytes file = readSoundFile(path);
+  if (!file.bytes) return std::nullopt;
+  return soundFileInfoOf(file.content());
+}
 
 std::optional<long> soundLengthMs(const std::string& path) {
   auto info = soundFileInfo(path);

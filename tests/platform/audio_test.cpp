@@ -102,4 +102,23 @@ TEST_P(WavLayout, EndsAfterTheLengthItPlaysFor) {
 INSTANTIATE_TEST_SUITE_P(Headless, WavLayout, ::testing::ValuesIn(testing_support::damaged::wavLayouts()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+using testing_support::damaged::UnreadableSound;
+
+class UnreadableSoundFile : public ::testing::TestWithParam<UnreadableSound> {};
+
+// Refused at once without reading it, as nothing at all to play.
+TEST_P(UnreadableSoundFile, IsNoSoundAndIsNotRead) {
+  testing_support::TempDir dir;
+  ASSERT_TRUE(GetParam().make(dir.file("click.wav")));
+  headless::Rig rig(dir.str(), dir.str());
+  const long before = testing_support::damaged::peakResidentKb();
+  EXPECT_FALSE(rig.p().audio.load("click.wav"));
+  EXPECT_TRUE(rig.p().console.contains("Missing sound: click.wav"));
+  EXPECT_LT(testing_support::damaged::peakResidentKb() - before, 200 * 1024) << "it was read";
+}
+
+INSTANTIATE_TEST_SUITE_P(Headless, UnreadableSoundFile,
+                         ::testing::ValuesIn(testing_support::damaged::unreadableSounds()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -1,5 +1,9 @@
 #include "damaged_sounds.h"
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vorbis/vorbisenc.h>
 
 #include <cmath>
@@ -215,6 +219,26 @@ std::vector<Case> cases() {
   std::vector<Case> layouts = wavLayouts();
   all.insert(all.end(), layouts.begin(), layouts.end());
   return all;
+}
+
+std::vector<UnreadableSound> unreadableSounds() {
+  return {
+      {"SparseTwoGigabytes",
+       [](const std::string& path) {
+         int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+         bool made = fd >= 0 && ::ftruncate(fd, off_t(2) << 30) == 0;
+         if (fd >= 0) ::close(fd);
+         return made;
+       },
+       "it is more than"},
+      {"Fifo", [](const std::string& path) { return ::mkfifo(path.c_str(), 0600) == 0; }, "it is not a regular file"},
+  };
+}
+
+long peakResidentKb() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
 }
 
 }  // namespace testing_support::damaged

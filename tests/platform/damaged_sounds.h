@@ -3,6 +3,7 @@
 // never are, each with what a reader must make of it: the playing time SDL_mixer
 // decodes it to, or no length where nothing can be timed from its bytes.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -52,5 +53,20 @@ inline void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 std::vector<Case> wavLayouts();
 // The damaged files, and those.
 std::vector<Case> cases();
+
+// Files no sound of the game could be, which read whole would take gigabytes or
+// wait for a writer for ever.
+struct UnreadableSound {
+  const char* name;
+  std::function<bool(const std::string& path)> make;  // false where it could not be made
+  const char* why;  // what the console says of it
+};
+
+inline void PrintTo(const UnreadableSound& c, std::ostream* out) { *out << c.name; }
+
+std::vector<UnreadableSound> unreadableSounds();
+
+// The most memory this process has held at once so far, in kB.
+long peakResidentKb();
 
 }  // namespace testing_support::damaged
