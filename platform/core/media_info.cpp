@@ -1,32 +1,22 @@
 #include "media_info.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <span>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "byte_reader.h"
+#include "files.h"
 
 namespace pf {
 
 namespace {
-
-// The whole file; empty if it is no regular file or cannot be read (a read that
-// fails leaves the stream failed rather than throwing, unlike a stream iterator).
-std::vector<unsigned char> slurp(const std::string& path) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return {};
-  std::vector<unsigned char> d(std::filesystem::file_size(path, ec));
-  std::ifstream in(path, std::ios::binary);
-  if (ec || !in || !in.read(reinterpret_cast<char*>(d.data()), std::streamsize(d.size()))) return {};
-  return d;
-}
 
 // --- PNG ---
 
@@ -50,7 +40,7 @@ enum WaveFormat : std::uint16_t {
 };
 
 struct WavFormat {
-  std::uint16_t format = 0, channels = 0, blockAlign = 0;
+  std::uint16_t format = 0, channels = 0, blockAlign = 0, bitsPerSample = 0;
   std::uint32_t sampleRate = 0;
 };
 
@@ -60,9 +50,9 @@ std::optional<WavFormat> wavFormat(ByteReader fmt) {
   auto format = fmt.u16le(), channels = fmt.u16le();
   auto rate = fmt.u32le();
   bool byteRate = fmt.skip(4);
-  auto blockAlign = fmt.u16le();
-  if (!format || !channels || !rate || !byteRate || !blockAlign || !fmt.skip(2)) return std::nullopt;
-  WavFormat f{*format, *channels, *blockAlign, *rate};
+  auto blockAlign = fmt.u16le(), bits = fmt.u16le();
+  if (!format || !channels || !rate || !byteRate || !blockAlign || !bits) return std::nullopt;
+  WavFormat f{*format, *channels, *blockAlign, *bits, *rate};
   if (f.format == kExtensible) {
     auto sub = fmt.skip(kSubFormatOffset) ? fmt.u16le() : std::nullopt;
     if (!sub) return std::nullopt;
@@ -74,14 +64,45 @@ std::optional<WavFormat> wavFormat(ByteReader fmt) {
 // The decoder refuses a rate it cannot hold in an int.
 constexpr std::uint32_t kMostSampleRate = std::numeric_limits<int>::max();
 
-// Formats whose every block is one sample of each channel.
-bool framePerBlock(std::uint16_t format) {
-  return format == kPcm || format == kIeeeFloat || format == kALaw || format == kMuLaw;
+// The mixer converts sound of up to eight channels.
+constexpr std::uint16_t kMostChannels = 8;
+
+// What the decoder plays: samples of whole bytes it converts (a-law and µ-law in
+// one byte, and a block one byte for each channel), in blocks of a whole frame
+// or of a part that divides one.
+bool decodable(const WavFormat& f) {
+  if (f.channels == 0 || f.channels > kMostChannels || f.blockAlign == 0 || f.sampleRate == 0 ||
+      f.sampleRate > kMostSampleRate)
+    return false;
+  const unsigned bits = f.bitsPerSample;
+  switch (f.format) {
+    case kPcm:
+      if (bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
+      break;
+    case kIeeeFloat:
+      if (bits != 32) return false;
+      break;
+    case kALaw:
+    case kMuLaw:
+      return bits == 8 && f.blockAlign == f.channels;
+    default:
+      return false;
+  }
+  return (unsigned(f.channels) * bits) % (unsigned(f.blockAlign) * 8) == 0;
 }
 
-// Its playing time as the decoder plays it: whole blocks of the data chunk at
-// the sample rate. A chunk that runs past the end is cut to what is there, and
-// the file is reported cut short.
+// The frames the decoder plays of `bytes` of data: it takes whole blocks and
+// plays what they hold as frames of one sample a channel, but widens 24-bit
+// sound block by block, each block to a frame.
+std::uint64_t framesPlayed(const WavFormat& f, std::uint64_t bytes) {
+  const std::uint64_t blocks = bytes / f.blockAlign;
+  if (f.bitsPerSample == 24) return blocks;
+  return blocks * f.blockAlign / (std::uint64_t(f.channels) * f.bitsPerSample / 8);
+}
+
+// Its playing time as the decoder plays it: the frames of the data chunk's
+// whole blocks at the sample rate. A chunk that runs past the end is cut to what
+// is there, and the file is reported cut short.
 std::optional<SoundFileInfo> wavInfo(ByteReader r) {
   if (!r.expect("RIFF") || !r.skip(kRiffSizeBytes) || !r.expect("WAVE")) return std::nullopt;
   std::optional<WavFormat> format;
@@ -92,11 +113,9 @@ std::optional<SoundFileInfo> wavInfo(ByteReader r) {
     if (!id || !size) return std::nullopt;
     std::string_view name(reinterpret_cast<const char*>(id->data()), id->size());
     if (name == "data") {
-      if (!format || !framePerBlock(format->format) || format->blockAlign == 0 || format->sampleRate == 0 ||
-          format->sampleRate > kMostSampleRate || format->channels == 0)
-        return std::nullopt;
+      if (!format || !decodable(*format)) return std::nullopt;
       std::uint64_t bytes = r.upTo(*size).size();
-      std::uint64_t frames = bytes / format->blockAlign;
+      std::uint64_t frames = framesPlayed(*format, bytes);
       return SoundFileInfo{long(frames * 1000 / format->sampleRate), bytes < *size, int(format->sampleRate)};
     }
     if (name == "fmt " && !seenFormat) {
@@ -316,13 +335,29 @@ std::optional<Size> pngSize(const std::string& path) {
   return pngSizeOfHeader(head, sizeof head);
 }
 
-std::optional<SoundFileInfo> soundFileInfoOf(const std::vector<unsigned char>& d) {
+std::optional<SoundFileInfo> soundFileInfoOf(std::span<const unsigned char> d) {
   ByteReader file(d);
   if (file.at("RIFF")) return wavInfo(file);
   return mp3Info(file);
 }
 
-std::optional<SoundFileInfo> soundFileInfo(const std::string& path) { return soundFileInfoOf(slurp(path)); }
+SoundFileBytes readSoundFile(const std::string& path) {
+  SoundFileBytes file;
+  file.bytes = Files::readBytes(path, kMostSoundFileBytes);
+  if (file.bytes) return file;
+  const int error = errno;
+  file.problem = error == EFBIG    ? "it is more than " + std::to_string(kMostSoundFileBytes) +
+                                      " bytes, more than any sound of the game takes"
+                 : error == EINVAL ? std::string("it is not a regular file")  // a folder, a FIFO, a device
+                                   : std::string(std::strerror(error));
+  return file;
+}
+
+std::optional<SoundFileInfo> soundFileInfo(const std::string& path) {
+  SoundFileBytes file = readSoundFile(path);
+  if (!file.bytes) return std::nullopt;
+  return soundFileInfoOf(file.content());
+}
 
 std::optional<long> soundLengthMs(const std::string& path) {
   auto info = soundFileInfo(path);

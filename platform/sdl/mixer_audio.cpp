@@ -2,9 +2,11 @@
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
-#include <vector>
+#include <new>
 
 #include "platform/core/media_info.h"
 
@@ -39,21 +41,6 @@ void onChannelFinished(int channel) {
   e.user.code = channel;
   e.user.data1 = reinterpret_cast<void*>(std::uintptr_t(s.serial[channel].load()));
   SDL_PushEvent(&e);
-}
-
-// The whole file through SDL's own file access (which also reads a phone's
-// packaged assets); empty when it cannot be read.
-std::vector<unsigned char> readWhole(const std::string& full) {
-  std::vector<unsigned char> bytes;
-  SDL_RWops* rw = SDL_RWFromFile(full.c_str(), "rb");
-  if (!rw) return bytes;
-  Sint64 size = SDL_RWsize(rw);
-  if (size > 0) {
-    bytes.resize(std::size_t(size));
-    if (SDL_RWread(rw, bytes.data(), 1, bytes.size()) != bytes.size()) bytes.clear();
-  }
-  SDL_RWclose(rw);
-  return bytes;
 }
 
 // How long the mixer plays a decoded sound, in whole milliseconds.
@@ -137,39 +124,50 @@ bool MixerAudio::stopWorker(std::chrono::milliseconds within) {
 
 void MixerAudio::decodeUntilStopped(bool open) {
   for (;;) {
-    std::string path;
+    std::list<Job> job;
     {
       std::unique_lock lock(mutex_);
       changed_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
       if (stopping_) return;
-      path = std::move(jobs_.front());
-      jobs_.pop_front();
+      job.splice(job.end(), jobs_, jobs_.begin());
       busy_ = true;
     }
-    Decoded d;
-    if (open) {
-      // Read once: decoded from memory, and measured from the same bytes.
-      std::vector<unsigned char> file = readWhole((std::filesystem::path(dir_) / path).string());
-      if (file.empty()) {
-        d.error = "the file is empty or cannot be read";
-      } else {
-        d.chunk.reset(Mix_LoadWAV_RW(SDL_RWFromConstMem(file.data(), int(file.size())), 1));
-        if (d.chunk)
-          d.lengthMs = playingTime(*d.chunk);
-        else
-          d.error = Mix_GetError();
-      }
-      // The decoders play what a cut file holds without a word; the header tells.
-      auto info = soundFileInfoOf(file);
-      d.truncated = d.chunk && info && info->truncated;
-    }
+    if (open) decode(job.front());
     {
       std::lock_guard lock(mutex_);
-      decoded_[path] = std::move(d);
+      decoded_.splice(decoded_.end(), job);
       busy_ = false;
     }
     changed_.notify_all();
     postLoaded();
+  }
+}
+
+// Read once: decoded from memory, and measured from the same bytes.
+void MixerAudio::decode(Job& job) const {
+  Decoded& d = job.decoded;
+  try {
+    SoundFileBytes file = readSoundFile((std::filesystem::path(dir_) / job.path).string());
+    if (!file.bytes) {
+      d.error = file.problem;
+      return;
+    }
+    if (file.bytes->empty()) {
+      d.error = "it is empty";
+      return;
+    }
+    d.chunk.reset(Mix_LoadWAV_RW(SDL_RWFromConstMem(file.bytes->data(), int(file.bytes->size())), 1));
+    if (!d.chunk) {
+      d.error = Mix_GetError();
+      return;
+    }
+    d.lengthMs = playingTime(*d.chunk);
+    // The decoders play what a cut file holds without a word; the header tells.
+    auto info = soundFileInfoOf(file.content());
+    d.truncated = info && info->truncated;
+  } catch (const std::bad_alloc&) {
+    d = Decoded{};
+    d.outOfMemory = true;
   }
 }
 
@@ -182,7 +180,7 @@ void MixerAudio::postLoaded() {
 
 // Brings what the worker finished over to the game thread.
 void MixerAudio::takeResults() {
-  std::map<std::string, Decoded> decoded;
+  std::list<Job> decoded;
   {
     std::lock_guard lock(mutex_);
     if (!open_ && opened_) {
@@ -207,7 +205,8 @@ void MixerAudio::takeResults() {
     s.lengthMs = d.lengthMs;
     if (!s.chunk) {
       s.failed = true;
-      if (console_) console_->print("Cannot decode sound " + path + ": " + d.error);
+      if (console_)
+        console_->print("Cannot decode sound " + path + ": " + (d.outOfMemory ? std::strerror(ENOMEM) : d.error));
     }
     if (d.truncated && console_) console_->print("Sound " + path + " is cut short: only its first part plays");
   }
@@ -318,14 +317,17 @@ MixerAudio::Sound* MixerAudio::soundOf(SampleId id) {
 
 std::optional<AudioBackend::SampleId> MixerAudio::load(const std::string& path) {
   catchUp();
-  std::string full = (std::filesystem::path(dir_) / path).string();
+  // Only what is not there is missing; the worker says why anything else cannot be read.
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(full, ec)) return std::nullopt;
+  if (std::filesystem::status(std::filesystem::path(dir_) / path, ec).type() == std::filesystem::file_type::not_found)
+    return std::nullopt;
   auto [it, fresh] = sounds_.try_emplace(path);
   if (fresh) {
+    std::list<Job> job;
+    job.push_back(Job{path, {}});
     {
       std::lock_guard lock(mutex_);
-      jobs_.push_back(path);
+      jobs_.splice(jobs_.end(), job);
     }
     changed_.notify_all();
   }

@@ -11,8 +11,8 @@
 // clock since it started, as the headless backend times it.
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <functional>
+#include <list>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -79,7 +79,14 @@ class MixerAudio : public AudioBackend {
     ChunkPtr chunk;
     Ms lengthMs = 0;
     std::string error;
-    bool truncated = false;  // decoded, but the file was cut short
+    bool truncated = false;    // decoded, but the file was cut short
+    bool outOfMemory = false;  // failed for want of memory, with no room to say more
+  };
+  // Made on the game thread and handed back whole, so that the worker needs no
+  // memory to tell of a sound it had none for.
+  struct Job {
+    std::string path;
+    Decoded decoded;
   };
   struct Ending {  // of a play the mixer is mixing, until the game is told
     TimerHandle lengthPassed;
@@ -88,6 +95,7 @@ class MixerAudio : public AudioBackend {
   static bool valid(int channel) { return channel >= 1 && channel <= 7; }
   void work();
   void decodeUntilStopped(bool open);
+  void decode(Job& job) const;
   void takeResults();
   void catchUp();
   void startWaiting();
@@ -117,8 +125,8 @@ class MixerAudio : public AudioBackend {
   // Shared with the worker, under mutex_.
   mutable std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<std::string> jobs_;  // paths to decode
-  std::map<std::string, Decoded> decoded_;
+  std::list<Job> jobs_;  // to decode, in order
+  std::list<Job> decoded_;
   std::optional<bool> opened_;
   std::string openError_;
   bool audioInit_ = false, stopping_ = false, busy_ = false, workerDone_ = false;

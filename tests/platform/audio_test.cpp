@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <vector>
 
+#include "damaged_sounds.h"
 #include "platform/headless/headless.h"
 #include "test_dirs.h"
 
@@ -76,5 +78,47 @@ TEST_F(AudioTest, ReplacingASoundStopsTheOldOne) {
   rig.advance(1000);
   EXPECT_EQ(done, (std::vector<bool>{false, true}));
 }
+
+using testing_support::damaged::Case;
+
+class WavLayout : public ::testing::TestWithParam<Case> {};
+
+// Each layout plays for as long as its blocks say, not its channels alone; one
+// the decoder refuses is not a sound at all.
+TEST_P(WavLayout, EndsAfterTheLengthItPlaysFor) {
+  const Case& c = GetParam();
+  testing_support::TempDir dir;
+  std::ofstream(dir.file("layout.wav"), std::ios::binary) << c.file;
+  headless::Rig rig(dir.str(), dir.str());
+  SoundHandle sound = rig.p().audio.load("layout.wav");
+  ASSERT_EQ(bool(sound), c.lengthMs.has_value());
+  if (!sound) return;
+  Ms endedAt = -1;
+  ASSERT_TRUE(rig.p().audio.play(sound, 1, 0, [&](bool) { endedAt = rig.p().scheduler.now(); }));
+  rig.advance(5000);
+  EXPECT_EQ(endedAt, *c.lengthMs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Headless, WavLayout, ::testing::ValuesIn(testing_support::damaged::wavLayouts()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+using testing_support::damaged::UnreadableSound;
+
+class UnreadableSoundFile : public ::testing::TestWithParam<UnreadableSound> {};
+
+// Refused at once without reading it, as nothing at all to play.
+TEST_P(UnreadableSoundFile, IsNoSoundAndIsNotRead) {
+  testing_support::TempDir dir;
+  ASSERT_TRUE(GetParam().make(dir.file("click.wav")));
+  headless::Rig rig(dir.str(), dir.str());
+  const long before = testing_support::damaged::peakResidentKb();
+  EXPECT_FALSE(rig.p().audio.load("click.wav"));
+  EXPECT_TRUE(rig.p().console.contains("Missing sound: click.wav"));
+  EXPECT_LT(testing_support::damaged::peakResidentKb() - before, 200 * 1024) << "it was read";
+}
+
+INSTANTIATE_TEST_SUITE_P(Headless, UnreadableSoundFile,
+                         ::testing::ValuesIn(testing_support::damaged::unreadableSounds()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,8 +1,13 @@
 #include "damaged_sounds.h"
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vorbis/vorbisenc.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 
 #include "mp3_fixtures.h"
@@ -23,25 +28,55 @@ std::string randomBytes(std::size_t n, unsigned seed) {
 
 }  // namespace
 
+// One sample of the tone at `phase` in the layout `w` says.
+void putSample(std::string& s, const Wav& w, double phase) {
+  const double v = 0.25 * std::sin(phase);
+  if (w.format == 3) {
+    float f = float(v);
+    std::uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    put32(s, bits);
+  } else if (w.bitsPerSample == 8) {
+    s += char(std::uint8_t(128 + std::lround(v * 127)));  // 8-bit PCM is unsigned
+  } else {
+    const int bytes = w.bitsPerSample / 8;
+    auto sample = std::uint32_t(std::int32_t(std::lround(v * double((1u << (w.bitsPerSample - 1)) - 1))));
+    for (int i = 0; i < bytes; ++i) s += char((sample >> (8 * i)) & 0xff);
+  }
+}
+
 std::string wavFile(const Wav& w) {
+  const std::uint16_t frameBytes = std::uint16_t(w.channels * (w.bitsPerSample / 8));
+  const std::uint16_t blockAlign = w.blockAlign.value_or(frameBytes);
+  std::string fmt;
+  put16(fmt, w.validBits ? 0xFFFE : w.format);
+  put16(fmt, w.channels);
+  put32(fmt, w.rate);
+  put32(fmt, w.byteRate.value_or(w.rate * blockAlign));
+  put16(fmt, blockAlign);
+  put16(fmt, w.bitsPerSample);
+  if (w.validBits) {
+    put16(fmt, 22);  // the extension's size
+    put16(fmt, *w.validBits);
+    put32(fmt, w.channels == 1 ? 0x4 : 0x3);  // front centre; front left and right
+    put16(fmt, w.format);                      // the sub-format's GUID, its first two bytes the format
+    fmt += std::string("\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 14);
+  }
+  std::string data;
+  for (std::uint32_t i = 0; i < w.samples; ++i)
+    for (int c = 0; c < w.channels; ++c) putSample(data, w, 2 * M_PI * 440 * double(i) / w.rate);
   std::string body = "WAVE";
   body += "fmt ";
-  put32(body, w.fmtSize.value_or(16));
-  put16(body, 1);  // PCM
-  put16(body, 1);  // mono
-  put32(body, w.rate);
-  put32(body, w.byteRate);
-  put16(body, 2);  // block align
-  put16(body, 16);
+  put32(body, w.fmtSize.value_or(std::uint32_t(fmt.size())));
+  body += fmt;
   if (w.between) {
     body += w.between->id;
     put32(body, w.between->size);
     body += w.between->body;
   }
   body += "data";
-  put32(body, w.dataSize.value_or(w.samples * 2));
-  for (std::uint32_t i = 0; i < w.samples; ++i)
-    put16(body, std::uint16_t(std::int16_t(8000 * std::sin(2 * M_PI * 440 * double(i) / w.rate))));
+  put32(body, w.dataSize.value_or(std::uint32_t(data.size())));
+  body += data;
   std::string file = "RIFF";
   put32(file, std::uint32_t(body.size()));
   return file + body;
@@ -112,6 +147,38 @@ std::string oggVorbis(double seconds) {
   return out;
 }
 
+std::vector<Case> wavLayouts() {
+  auto layout = [](std::uint16_t channels, std::uint16_t bits, std::uint16_t format = 1) {
+    Wav w;
+    w.channels = channels;
+    w.bitsPerSample = bits;
+    w.format = format;
+    return w;
+  };
+  Wav in4Bytes = layout(1, 32), oneSampleBlocks16 = layout(2, 16), oneSampleBlocks24 = layout(2, 24),
+      twoFrameBlocks = layout(1, 16);
+  in4Bytes.validBits = 24;
+  oneSampleBlocks16.blockAlign = 2;
+  oneSampleBlocks24.blockAlign = 3;
+  twoFrameBlocks.blockAlign = 4;
+  return {
+      {"Mono8Bit", wavFile(layout(1, 8)), 1000},
+      {"Stereo16Bit", wavFile(layout(2, 16)), 1000},
+      {"Stereo24Bit", wavFile(layout(2, 24)), 1000},
+      {"Mono32Bit", wavFile(layout(1, 32)), 1000},
+      {"Stereo32BitFloat", wavFile(layout(2, 32, 3)), 1000},
+      {"Mono24BitIn4Bytes", wavFile(in4Bytes), 1000},
+      // Blocks that divide a frame: the decoder plays their bytes as frames, but
+      // widens 24-bit sound a block to a frame, and so plays it twice as long.
+      {"Stereo16BitInBlocksOfOneSample", wavFile(oneSampleBlocks16), 1000},
+      {"Stereo24BitInBlocksOfOneSample", wavFile(oneSampleBlocks24), 2000},
+      // Layouts the decoder refuses.
+      {"Mono16BitInBlocksOfTwoFrames", wavFile(twoFrameBlocks), std::nullopt},
+      {"Mono12Bit", wavFile(layout(1, 12)), std::nullopt},
+      {"NineChannels", wavFile(layout(9, 16)), std::nullopt},
+  };
+}
+
 std::vector<Case> cases() {
   namespace mp3 = testing_support::mp3;
   const mp3::Tag lame{"Info", 10, "LAME3.100", 576, 1000};
@@ -130,7 +197,7 @@ std::vector<Case> cases() {
   // steps into the chunk instead of over it.
   std::string halfSecond = "data";
   put32(halfSecond, 44100);
-  return {
+  std::vector<Case> all{
       // A chunk whose size wraps the step to the next in 32 bits: the data after it
       // is never reached, as the decoder never reaches it.
       {"ChunkSizeFFFFFFF7", claiming(0xFFFFFFF7, "LIST", "INFO"), std::nullopt},
@@ -149,6 +216,29 @@ std::vector<Case> cases() {
       // One header that nothing after it confirms.
       {"OnlyACutFirstFrame", mp3::infoFrame(lame).substr(0, 60), std::nullopt},
   };
+  std::vector<Case> layouts = wavLayouts();
+  all.insert(all.end(), layouts.begin(), layouts.end());
+  return all;
+}
+
+std::vector<UnreadableSound> unreadableSounds() {
+  return {
+      {"SparseTwoGigabytes",
+       [](const std::string& path) {
+         int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+         bool made = fd >= 0 && ::ftruncate(fd, off_t(2) << 30) == 0;
+         if (fd >= 0) ::close(fd);
+         return made;
+       },
+       "it is more than"},
+      {"Fifo", [](const std::string& path) { return ::mkfifo(path.c_str(), 0600) == 0; }, "it is not a regular file"},
+  };
+}
+
+long peakResidentKb() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
 }
 
 }  // namespace testing_support::damaged

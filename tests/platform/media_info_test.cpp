@@ -40,7 +40,7 @@ class Mp3Length : public ::testing::TestWithParam<Mp3Case> {};
 
 TEST_P(Mp3Length, IsWhatADecoderPlays) {
   const Mp3Case& c = GetParam();
-  auto info = pf::soundFileInfoOf({c.file.begin(), c.file.end()});
+  auto info = pf::soundFileInfoOf(std::vector<unsigned char>(c.file.begin(), c.file.end()));
   ASSERT_TRUE(info);
   EXPECT_EQ(info->lengthMs, std::lround(c.playedSamples * 1000.0 / c.rate));
   EXPECT_EQ(info->truncated, c.truncated);

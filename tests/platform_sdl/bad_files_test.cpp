@@ -196,6 +196,26 @@ TEST_F(BadFilesTest, BrokenSoundsSayWhatIsWrongAndTheRestPlays) {
   EXPECT_TRUE(finished) << "a good sound after the bad ones did not play to its end";
 }
 
+// Neither is read: the worker says why of each and goes on to the next sound.
+TEST_F(BadFilesTest, SoundsThatCannotBeTheGamesAreRefusedUnreadAndSayWhy) {
+  const long before = peakMemoryKb();
+  for (const auto& bad : testing_support::damaged::unreadableSounds()) {
+    SCOPED_TRACE(bad.name);
+    const std::string path = std::string("sound/") + bad.name + ".wav";
+    ASSERT_TRUE(bad.make((root() / path).string()));
+    const std::string line = "Cannot decode sound " + path + ": " + bad.why;
+    auto said = [&] {
+      return anyLine(p().console, [&](const std::string& l) { return l.rfind(line, 0) == 0; });
+    };
+    SoundHandle sound = p().audio.load(path);
+    bool ended = !sound || !p().audio.play(sound, 3, 0, [&](bool) { ended = true; });
+    b().runFrames(150, [&] { return ended && said(); });
+    EXPECT_TRUE(said());
+    EXPECT_TRUE(ended) << "what waits on the sound waits for ever";
+  }
+  EXPECT_LT(peakMemoryKb() - before, 200 * 1024) << "a sound file of 2 GB was read";
+}
+
 TEST_F(BadFilesTest, AFontThatCannotBeOpenedSaysSoAndTextKeepsItsPlace) {
   writeBytes(root() / "fonts" / "broken.ttf", std::string(2000, 'x'));
   writeBytes(root() / "fonts" / "aliases.txt", "Showcard Gothic\tbroken.ttf\n");

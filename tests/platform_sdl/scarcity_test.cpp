@@ -197,6 +197,27 @@ TEST_F(ScarcePictures, APipeNobodyWritesToIsRefusedAtOnce) {
   EXPECT_TRUE(saysOf(p().console, "Cannot load image images/pipe.png", "not a regular file"));
 }
 
+// The sound worker finds no memory to read a sound into: that sound fails,
+// saying why, and the game goes on with the sounds after it.
+TEST(ScarceSounds, ASoundWithNoMemoryToReadItIntoFailsSayingWhyAndTheNextPlays) {
+  test::OpenedBackend opened{"scarce-sound", 320, 200};
+  ASSERT_NE(opened.backend, nullptr) << SDL_GetError();
+  Platform& p = opened.p();
+  ASSERT_TRUE(test::writeWav(opened.assets.root / "sound" / "long.wav", 3000));  // some 130 kB
+  SoundHandle unread;
+  {
+    test::NoBigAllocations none(64 * 1024, /*sdlToo=*/false);
+    unread = p.audio.load("sound/long.wav");
+    opened.backend->audio().waitUntilLoaded();
+  }
+  EXPECT_FALSE(p.audio.play(unread, 3));
+  EXPECT_TRUE(saysOf(p.console, "Cannot decode sound sound/long.wav", std::strerror(ENOMEM)));
+  bool finished = false;
+  ASSERT_TRUE(p.audio.play(p.audio.load("sound/beep.wav"), 2, 0, [&](bool f) { finished = f; }));
+  opened.backend->runFrames(150, [&] { return finished; });
+  EXPECT_TRUE(finished);
+}
+
 // The progress template, read at the first start or to replace a damaged copy:
 // refused once, it is asked again at once; refused throughout the start, the next
 // reading copies it, and what the child completed meanwhile lands in the file.
