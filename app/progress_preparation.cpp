@@ -97,13 +97,17 @@ class Preparation {
     else
       removeLeftovers();
 
-    bool markerMissing = false;
     PathState marker = files_.stateOf(marker_);
-    if (marker.kind != PathState::Kind::Missing) {
+    // A marker that cannot be looked at now may be missing: a template copy that
+    // lands is marked, or the next start would keep this run's progress aside.
+    const bool mayBeFirstStart = marker.kind == PathState::Kind::Missing || marker.kind == PathState::Kind::Unknown;
+    if (marker.kind == PathState::Kind::Unknown) {
+      console_.print("PROGRESS DATABASE: cannot look at " + marker_ + " now (" + marker.reason +
+                     "); the progress file is not kept aside for it");
+    } else if (marker.kind != PathState::Kind::Missing) {
       console_.print("der");
       if (marker.regular()) files_.read(marker_, kMostMarkerBytes);  // read, as ever, and not used
     } else if (mayChange_) {
-      markerMissing = true;
       // The first start: a working copy already here may hold a child's progress,
       // so it is kept aside, never overwritten.
       if (copyTemplate(kUnmarked)) markMaybe();
@@ -116,7 +120,7 @@ class Preparation {
         console_.print("DATABASE COPY FAILED: the preparation is locked; progress is kept until the game ends");
       } else if (copyTemplate(std::nullopt)) {
         console_.print("DATABASE COPY DONE.");
-        if (markerMissing) markMaybe();
+        if (mayBeFirstStart) markMaybe();
       }
     } else if (!working.regular()) {
       console_.print("PROGRESS DATABASE: cannot open " + working_ + " (" + working.reason +
@@ -147,8 +151,12 @@ class Preparation {
   }
 
   void removeLeftovers() {
-    for (const std::string& left : files_.removeLeftoverTemporaries(working_))
+    std::string reason;
+    for (const std::string& left : files_.removeLeftoverTemporaries(working_, &reason))
       console_.print("PROGRESS DATABASE: removed " + left + ", left by a copy of the game that ended");
+    if (!reason.empty())
+      console_.print("PROGRESS DATABASE: cannot look through " + files_.documentsDir() + " for leftovers (" + reason +
+                     "); the rest are left for the next start");
   }
 
   // Writes the marker; when it cannot be, the store tries again later.
@@ -160,16 +168,25 @@ class Preparation {
 
   // Renames the working copy (and its journal) to the first free
   // "PobbletonDb.<stem>-N.sqlite"; the path it now has, or empty with a console line.
+  // Only a name that is taken is passed over: one the system cannot tell of (too
+  // long, say) would be the same for every number.
   std::string moveAside(const Aside& aside) {
+    using Presence = pf::Files::Presence;
     for (unsigned long long n = 1;; ++n) {
       std::string path = files_.documentsPath("PobbletonDb." + std::string(aside.stem) + "-" + std::to_string(n) + ".sqlite");
-      if (files_.exists(path) || files_.exists(path + "-journal")) continue;
-      std::string reason;
+      std::string reason, looked = path;
+      Presence taken = files_.presenceOf(looked, &reason);
+      if (taken == Presence::Absent) taken = files_.presenceOf(looked = path + "-journal", &reason);
+      if (taken == Presence::Present) continue;
+      if (taken == Presence::Unknown) {
+        console_.print("PROGRESS DATABASE: cannot move " + working_ + " aside: cannot look at " + looked + " (" + reason + ")");
+        return {};
+      }
       if (!files_.rename(working_, path, &reason)) {
         console_.print("PROGRESS DATABASE: cannot move " + working_ + " aside to " + path + ": " + reason);
         return {};
       }
-      if (files_.exists(working_ + "-journal")) files_.rename(working_ + "-journal", path + "-journal");
+      if (files_.presenceOf(working_ + "-journal") != Presence::Absent) files_.rename(working_ + "-journal", path + "-journal");
       return path;
     }
   }
@@ -193,6 +210,12 @@ class Preparation {
   // template, never a part. With `aside`, a working copy there is kept under that
   // name first, unless it is the template itself.
   bool copyTemplate(const std::optional<Aside>& aside) {
+    // A working copy that cannot be looked at now (a link whose file is not there
+    // yet) may hold the progress: it stays where it is, to be read when it can.
+    if (PathState was = files_.stateOf(working_); aside && was.kind == PathState::Kind::Unknown) {
+      console_.print("DATABASE COPY FAILED: cannot look at " + working_ + " now (" + was.reason + "); left as it is");
+      return false;
+    }
     std::optional<std::string> data = templateBytes();
     if (!data) {
       templateShort_ = pf::Files::forWantOfResources(errno);

@@ -159,7 +159,12 @@ PathState Files::stateOf(const std::string& path) const {
   PathState state;
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {
-    if (errno != ENOENT) state = {PathState::Kind::Unknown, systemReason(errno)};
+    const int error = errno;
+    struct stat link {};
+    // A link whose file is not there now (its storage not mounted yet) is no missing file.
+    if (error == ENOENT && ::lstat(path.c_str(), &link) == 0)
+      return {PathState::Kind::Unknown, "a link to a file that is not there"};
+    if (error != ENOENT) state = {PathState::Kind::Unknown, systemReason(error)};
     return state;
   }
   if (!S_ISREG(info.st_mode)) return {PathState::Kind::Other, "not a regular file"};
@@ -170,9 +175,12 @@ PathState Files::stateOf(const std::string& path) const {
   return state;
 }
 
-bool Files::exists(const std::string& path) const {
+Files::Presence Files::presenceOf(const std::string& path, std::string* reason) const {
   struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0 || errno != ENOENT;
+  if (::lstat(path.c_str(), &info) == 0) return Presence::Present;
+  if (errno == ENOENT) return Presence::Absent;
+  if (reason) *reason = systemReason(errno);
+  return Presence::Unknown;
 }
 
 bool Files::rename(const std::string& from, const std::string& to, std::string* reason) const {
@@ -188,11 +196,13 @@ bool Files::remove(const std::string& path) const {
 
 std::string Files::temporaryPathFor(const std::string& path) { return path + ".tmp-" + std::to_string(::getpid()); }
 
-std::vector<std::string> Files::removeLeftoverTemporaries(const std::string& path) const {
+std::vector<std::string> Files::removeLeftoverTemporaries(const std::string& path, std::string* reason) const {
   std::vector<std::string> removed;
   const std::string prefix = fs::path(path).filename().string() + ".tmp-";
   std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(fs::path(path).parent_path(), ec)) {
+  // Stepped with the error as a value: a listing can fail partway, and that must not end the game.
+  for (fs::directory_iterator it(fs::path(path).parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::directory_entry& entry = *it;
     const std::string name = entry.path().filename().string();
     if (name.rfind(prefix, 0) != 0) continue;
     const std::string digits = name.substr(prefix.size());
@@ -202,6 +212,7 @@ std::vector<std::string> Files::removeLeftoverTemporaries(const std::string& pat
     if (pid <= 0 || pid == ::getpid() || processRuns(pid) || !entry.is_regular_file(typeError)) continue;
     if (remove(entry.path().string())) removed.push_back(entry.path().string());
   }
+  if (ec && reason) *reason = ec.message();
   return removed;
 }
 

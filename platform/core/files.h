@@ -41,7 +41,7 @@ struct PathState {
     Missing,  // nothing at all
     Regular,  // a regular file (or a link to one)
     Other,    // a folder, a FIFO, a device: nothing to open as a file
-    Unknown,  // the system cannot tell now (see reason)
+    Unknown,  // the system cannot tell now, or a link to a file not there now (see reason)
   } kind = Kind::Missing;
   std::string reason;  // the system's words, for Other and Unknown
   std::uint64_t size = 0;
@@ -83,8 +83,11 @@ class Files {
   static bool forWantOfResources(int error);
   bool write(const std::string& path, const std::string& data) const;
   PathState stateOf(const std::string& path) const;
-  // Anything stands at the path, even a link to nothing.
-  bool exists(const std::string& path) const;
+  // Whether a name is taken: anything stands at the path, even a link to nothing.
+  // Unknown where the system cannot tell (a name too long, an I/O error), with its
+  // reason in `reason`.
+  enum class Presence { Absent, Present, Unknown };
+  Presence presenceOf(const std::string& path, std::string* reason = nullptr) const;
   // Replaces `to` with `from` in one step (same directory); the system's reason
   // in `reason` when it fails.
   bool rename(const std::string& from, const std::string& to, std::string* reason = nullptr) const;
@@ -94,8 +97,9 @@ class Files {
   // and then renamed over `path`.
   static std::string temporaryPathFor(const std::string& path);
   // Removes the temporary files beside `path` left by processes that no longer
-  // run; the paths removed.
-  std::vector<std::string> removeLeftoverTemporaries(const std::string& path) const;
+  // run; the paths removed. Where the folder cannot be listed to its end, the
+  // system's reason in `reason`, and the rest is left.
+  std::vector<std::string> removeLeftoverTemporaries(const std::string& path, std::string* reason = nullptr) const;
   // Waits up to `patience` until this process holds the lock on `path` (a regular
   // file, created if missing); not held when the time passes or the file cannot be opened.
   static FileLock lockExclusively(const std::string& path, std::chrono::milliseconds patience);

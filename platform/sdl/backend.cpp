@@ -45,8 +45,9 @@ void shutDownSdl() {
 // graphics driver. Without one (a virtual display, a server) GL runs on the CPU.
 bool hasGpu() {
   std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator("/dev/dri", ec))
-    if (e.path().filename().string().rfind("renderD", 0) == 0) return true;
+  // Stepped with the error as a value: a listing that fails partway must not end the game.
+  for (std::filesystem::directory_iterator it("/dev/dri", ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().filename().string().rfind("renderD", 0) == 0) return true;
   return false;
 }
 

@@ -46,8 +46,11 @@ void FontBook::readAliases() {
 std::optional<std::string> FontBook::firstFontFile() const {
   std::error_code ec;
   std::vector<std::string> files;
-  for (const auto& entry : fs::directory_iterator(fs::path(dir_) / "fonts", ec))
-    if (entry.is_regular_file() && isFontFile(entry.path())) files.push_back(entry.path().filename().string());
+  // Stepped with the error as a value: a listing that fails partway ends the list, not the game.
+  for (fs::directory_iterator it(fs::path(dir_) / "fonts", ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code typeError;
+    if (it->is_regular_file(typeError) && isFontFile(it->path())) files.push_back(it->path().filename().string());
+  }
   if (files.empty()) return std::nullopt;
   std::sort(files.begin(), files.end());
   return "fonts/" + files.front();

@@ -4,6 +4,7 @@
 // drops every piece on its outline until "LevelComplete", and says so on stdout
 // ("completed 14") once the stage's completion has been written. The kill test
 // runs it to have the game's own progress writes happen, and kills it meanwhile.
+// The game's console lines come on stdout too.
 //   pobbleton_headless_player <documents dir> <stages to complete> <seed> [<first stage>]
 #include <charconv>
 #include <cstdio>
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
   }
   int wanted = std::atoi(argv[2]);
   pf::headless::Rig rig(POBBLETON_RESOURCE_DIR, argv[1], std::strtoull(argv[3], nullptr, 10));
+  rig.p().console.setEcho(true);  // the game's own lines too, as the real program says them
   game::Game g(rig.p());
   screens::registerScreens(g);
   stages::registerColourStages(g);

@@ -3,11 +3,14 @@
 // written, a row gone, triggers, FIFOs and devices, oversized files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "tests/app/store_starts.h"
@@ -132,6 +135,8 @@ TEST_F(ProgressHostileTest, OnlyRegularFilesAreOpenedAndNeverWithoutBound) {
   } cases[] = {
       {"marker a FIFO", [](const std::string& marker, const std::string&) { fs::remove(marker), ::mkfifo(marker.c_str(), 0644); }, true},
       {"marker a link to /dev/zero", [](const std::string& marker, const std::string&) { fs::remove(marker), fs::create_symlink("/dev/zero", marker); }, true},
+      {"marker a link to itself", [](const std::string& marker, const std::string&) { fs::remove(marker), fs::create_symlink("AppVersion", marker); }, true},
+      {"marker of a gigabyte", [](const std::string& marker, const std::string&) { fs::resize_file(marker, std::uintmax_t(1) << 30); }, true},
       {"working copy a FIFO", [](const std::string&, const std::string& working) { fs::remove(working), ::mkfifo(working.c_str(), 0644); }, false},
       {"journal a FIFO", [](const std::string&, const std::string& working) { ::mkfifo((working + "-journal").c_str(), 0644); }, false},
       {"working copy a link to /dev/zero", [](const std::string&, const std::string& working) { fs::remove(working), fs::create_symlink("/dev/zero", working); }, false},
@@ -148,6 +153,36 @@ TEST_F(ProgressHostileTest, OnlyRegularFilesAreOpenedAndNeverWithoutBound) {
     EXPECT_TRUE(db->isCompleted("5")) << "the running game keeps what the child did";
     EXPECT_TRUE(keptAside().empty());
   }
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  EXPECT_LT(usage.ru_maxrss, 256 * 1024) << "kilobytes at most, ever, in this test process: no file read whole";
+}
+
+// A link whose file is not there now, as where its storage is not mounted yet: the
+// link and its file are the child's progress, to be read once the file is there.
+TEST_F(ProgressHostileTest, AWorkingCopyLinkedToAFileNotThereIsLeftAsItIsAndGetsTheCompletionsOnceThere) {
+  for (bool marked : {true, false}) {
+    SCOPED_TRACE(marked ? "a later start" : "no marker");
+    for (const auto& e : fs::directory_iterator(documents.str()))
+      if (e.path().filename() != "data") fs::remove_all(e.path());
+    if (marked) writeBytes(marker(), "1.1");
+    const std::string storage = documents.file("storage/PobbletonDb.sqlite");
+    fs::create_symlink(storage, working());
+    auto db = start();
+    EXPECT_TRUE(anyLineStartsWith("PROGRESS DATABASE: cannot open " + working() +
+                                  " (a link to a file that is not there); left as it is"));
+    db->markCompleted("4");
+    EXPECT_TRUE(db->isCompleted("4")) << "the running game keeps what the child did";
+    EXPECT_TRUE(fs::is_symlink(working()) && fs::read_symlink(working()) == storage) << "the link was replaced";
+    EXPECT_FALSE(fs::exists(fs::path(storage).parent_path())) << "written through the link";
+    EXPECT_TRUE(keptAside().empty());
+    fs::create_directory(fs::path(storage).parent_path());  // mounted, with the progress of earlier runs
+    fs::copy_file(templatePath(), storage);
+    runSql(storage, "UPDATE LevelCompleted SET Level13='1'");
+    EXPECT_TRUE(db->isCompleted("3"));
+    EXPECT_EQ(querySql(storage, "SELECT Level13 || Level14 FROM LevelCompleted"), "11");
+    EXPECT_TRUE(fs::is_symlink(working()));
+  }
 }
 
 TEST_F(ProgressHostileTest, AnOversizedJunkWorkingCopyIsKeptAsideWithoutBeingReadWhole) {
@@ -160,6 +195,45 @@ TEST_F(ProgressHostileTest, AnOversizedJunkWorkingCopyIsKeptAsideWithoutBeingRea
   EXPECT_LT(usage.ru_maxrss, 256 * 1024) << "kilobytes at most, ever, in this test process";
   EXPECT_EQ(keptAside(), std::vector<std::string>{"PobbletonDb.damaged-1.sqlite"});
   EXPECT_EQ(readBytes(working()), readBytes(templatePath()));
+}
+
+// A data folder so deep that the names of kept-aside copies pass the system's
+// longest path, though the working copy's own name does not.
+TEST_F(ProgressHostileTest, AnUnmarkedCopyWithNoNameToBeKeptUnderIsLeftAsItIsAndTheStartEnds) {
+  std::string deep = documents.str();
+  while (4055 - deep.size() > 202) deep += "/" + std::string(200, 'd');
+  deep += "/" + std::string(4055 - deep.size() - 1, 'd');
+  fs::create_directories(deep);
+  const std::string working = deep + "/PobbletonDb.sqlite";
+  runSql(documents.file("progress.sqlite"), "CREATE TABLE LevelCompleted (Level13); INSERT INTO LevelCompleted VALUES ('1');");
+  fs::copy_file(documents.file("progress.sqlite"), working);
+  // In a child, so that a start that never ends fails this test alone.
+  pid_t child = ::fork();
+  if (child == 0) {
+    pf::headless::Rig deepRig(resources.str(), deep);
+    game::ProgressStore::prepareAndOpen(deepRig.p());
+    int failed = 0;
+    auto said = [&](const std::string& prefix) {
+      for (const auto& l : deepRig.p().console.lines())
+        if (l.rfind(prefix, 0) == 0) return true;
+      return false;
+    };
+    if (!said("PROGRESS DATABASE: cannot move " + working + " aside: cannot look at ")) failed |= 1;
+    if (!said("DATABASE COPY FAILED: " + working + " is left as it is")) failed |= 2;
+    ::_exit(failed);
+  }
+  ASSERT_GT(child, 0);
+  int status = -1;
+  for (int waited = 0; waited < 60000 && ::waitpid(child, &status, WNOHANG) == 0; waited += 10) ::usleep(10000);
+  if (!WIFEXITED(status) && !WIFSIGNALED(status)) ::kill(child, SIGKILL), ::waitpid(child, nullptr, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "the start did not end";
+  EXPECT_FALSE(WEXITSTATUS(status) & 1) << "no line says why the copy cannot be kept aside";
+  EXPECT_FALSE(WEXITSTATUS(status) & 2) << "no line says the copy is left as it is";
+  EXPECT_EQ(readBytes(working), readBytes(documents.file("progress.sqlite")));
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(deep)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"PobbletonDb.sqlite", "PobbletonDb.sqlite.lock"})) << "kept aside or left a copy";
 }
 
 TEST_F(ProgressHostileTest, KeptAsideCopiesAreNumberedWithoutEnd) {

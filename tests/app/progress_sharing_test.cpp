@@ -200,10 +200,12 @@ class PreparationLockedTest : public StoreStarts {
   }
   ~PreparationLockedTest() override { ::close(holder_); }
 
-  // A start, and how long it took.
+  // A start, and how long its preparation took: the wait for the lock, and the few
+  // milliseconds the preparation itself takes.
   std::unique_ptr<game::ProgressStore> timedStart(std::chrono::milliseconds& took) {
+    rig = std::make_unique<pf::headless::Rig>(resources.str(), documents.str());
     auto from = std::chrono::steady_clock::now();
-    auto db = start();
+    auto db = game::ProgressStore::prepareAndOpen(rig->p());
     took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - from);
     return db;
   }
@@ -215,7 +217,7 @@ class PreparationLockedTest : public StoreStarts {
 TEST_F(PreparationLockedTest, AStartOnAFreshFolderGoesOnWithinASecondAndCopiesNothing) {
   std::chrono::milliseconds took{};
   auto db = timedStart(took);
-  EXPECT_LT(took.count(), 3000);
+  EXPECT_LT(took.count(), 2000);
   EXPECT_TRUE(anyLineStartsWith("PROGRESS DATABASE: cannot lock "));
   EXPECT_FALSE(fs::exists(working())) << "copied without the lock";
   EXPECT_FALSE(fs::exists(marker())) << "marked without the lock";
@@ -229,7 +231,7 @@ TEST_F(PreparationLockedTest, AStartOnAFolderWithProgressShowsItAndWritesComplet
   runSql(working(), "UPDATE LevelCompleted SET Level13='1'");
   std::chrono::milliseconds took{};
   auto db = timedStart(took);
-  EXPECT_LT(took.count(), 3000);
+  EXPECT_LT(took.count(), 2000);
   EXPECT_TRUE(db->isCompleted("3"));
   db->markCompleted("4");
   EXPECT_EQ(querySql(working(), "SELECT Level14 FROM LevelCompleted"), "1");
@@ -240,7 +242,7 @@ TEST_F(PreparationLockedTest, ADamagedCopyIsLeftAsItIsForTheCopyThatHoldsTheLock
   writeBytes(working(), std::string(3000, 'x'));
   std::chrono::milliseconds took{};
   auto db = timedStart(took);
-  EXPECT_LT(took.count(), 3000);
+  EXPECT_LT(took.count(), 2000);
   EXPECT_EQ(readBytes(working()), std::string(3000, 'x'));
   db->markCompleted("1");
   EXPECT_TRUE(db->isCompleted("1"));
