@@ -4,12 +4,14 @@
 // as the test wants (a bad sector, a folder that errs for a while): with an I/O
 // error, or short (nothing read, as a worn card or a network folder does now and
 // then), or as Failure lists. Or one open of a main database file fails for writing,
-// which the system's VFS answers by opening it read-only. Registered as the
-// default VFS while it lives, so the game's own connections go through it.
+// which the system's VFS answers by opening it read-only. Or another program acts
+// just before a read. Registered as the default VFS while it lives, so the game's
+// own connections go through it.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -58,6 +60,8 @@ class FailingReads {
     arm(-1, failure);
     failingPast_ = bytes;
   }
+  // From now, `action` runs just before each read of a main database file.
+  void beforeEachRead(std::function<void()> action) { beforeRead_ = std::move(action); }
   // The next open of a main database file for writing opens it read-only.
   void openNextReadOnly() { nextReadOnly_ = true; }
   int reads() const { return reads_; }
@@ -89,6 +93,7 @@ class FailingReads {
     File* file = of(f);
     FailingReads* self = file->owner;
     if (!file->mainDatabase) return real(f)->pMethods->xRead(real(f), buffer, amount, offset);
+    if (self->beforeRead_) self->beforeRead_();
     if (++self->reads_ == self->failAt_ || (self->failingPast_ && offset + amount > *self->failingPast_)) {
       if (self->failure_ == Failure::IoError) return SQLITE_IOERR_READ;
       if (self->failure_ == Failure::DeviceError) return SQLITE_IOERR_CORRUPTFS;
@@ -126,6 +131,7 @@ class FailingReads {
   int failAt_ = 0;
   Failure failure_ = Failure::IoError;
   std::optional<sqlite3_int64> failingPast_;
+  std::function<void()> beforeRead_;
   bool nextReadOnly_ = false;
 };
 

@@ -108,6 +108,29 @@ TEST_F(ProgressOpensTest, AConnectionLeftReadOnlyByAFailedOpenIsOpenedAfreshForA
   EXPECT_FALSE(anyLineStartsWith("PROGRESS DATABASE: Level11 written")) << "written twice, as if it had been kept";
 }
 
+// Another program puts a file back at the path just as a kept completion is
+// written: the reopened file takes every completion of the run, those the walk
+// over the kept ones had not reached before the reopen too.
+TEST_F(ProgressOpensTest, AFileReplacedWhileKeptCompletionsAreWrittenTakesEveryCompletionOfTheRun) {
+  FailingReads reads;
+  auto db = start();
+  db->markCompleted("1");
+  {
+    OtherProgram other(working(), "BEGIN EXCLUSIVE;");
+    db->markCompleted("2");
+  }
+  ASSERT_TRUE(anyLineStartsWith("PROGRESS DATABASE: cannot update Level12, kept"));
+  const std::string backup = documents.file("backup.sqlite");
+  writeProgressDatabase(backup);
+  reads.beforeEachRead([&] {
+    if (fs::exists(backup)) fs::rename(backup, working());
+  });
+  db->markCompleted("3");
+  reads.beforeEachRead(nullptr);
+  EXPECT_TRUE(anyLineStartsWith("PROGRESS DATABASE: " + working() + " was replaced"));
+  EXPECT_EQ(querySql(working(), "SELECT Level11 || Level12 || Level13 FROM LevelCompleted"), "111");
+}
+
 using ProgressVerdictTest = StoreStarts;
 
 // Pages that cannot be read now are no proof, not even beside a malformed one; once
