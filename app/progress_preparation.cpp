@@ -1,9 +1,13 @@
 #include "app/progress_preparation.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <optional>
+#include <sstream>
+#include <string_view>
 #include <thread>
 
 #include "platform/core/platform.h"
@@ -25,6 +29,8 @@ constexpr auto kSecondLookAfter = std::chrono::milliseconds(50);
 // Far more than the template or a marker holds.
 constexpr std::size_t kMostTemplateBytes = 4 * 1024 * 1024;
 constexpr std::size_t kMostMarkerBytes = 4096;
+// Far more than a progress file holds: a read back of the working copy goes no further.
+constexpr sqlite3_int64 kMostReadBackBytes = 4 * 1024 * 1024;
 
 using pf::PathState;
 
@@ -34,6 +40,19 @@ struct Verdict {
   enum class Health { Good, Damaged, Unknown } health;
   std::string reason;
 };
+
+// A line of quick_check that tells of a page it could not get (for want of a read,
+// or of memory) rather than of one it got and found malformed.
+bool couldNotGet(const std::string& line) {
+  // A page of the free list or of an overflow chain: the reason is not said.
+  if (line.find("failed to get page") != std::string::npos) return true;
+  constexpr std::string_view kUnable = "unable to get the page. error code=";
+  std::size_t at = line.find(kUnable);
+  if (at == std::string::npos) return false;
+  int code = 0;
+  std::from_chars(line.data() + at + kUnable.size(), line.data() + line.size(), code);
+  return (code & 0xff) == SQLITE_IOERR || (code & 0xff) == SQLITE_NOMEM;
+}
 
 // One look at the file, as SQLite sees it now. Only SQLite's own word that the file
 // is not a database, is malformed, or lacks the table or its row proves damage: an
@@ -56,9 +75,26 @@ Verdict lookAt(sqlite3* db) {
     value = text ? text : "";
     return std::nullopt;
   };
+  // Every line of every row (SQLite stops at a hundred): a page that could not be
+  // read now leaves the whole check unsure, whatever the other lines say.
+  int rc = SQLITE_OK;
+  Statement check = prepared(db, "PRAGMA quick_check", rc);
+  if (rc != SQLITE_OK) return failed(rc);
+  bool anyRow = false;
+  std::optional<std::string> malformed;
+  while ((rc = sqlite3_step(check.get())) == SQLITE_ROW) {
+    anyRow = true;
+    auto text = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
+    std::istringstream lines(text ? text : "");
+    for (std::string line; std::getline(lines, line);) {
+      if (line == "ok" || line.rfind("*** in database ", 0) == 0) continue;
+      if (couldNotGet(line)) return {Health::Unknown, line};
+      if (!malformed) malformed = line;
+    }
+  }
+  if (rc != SQLITE_DONE || !anyRow) return failed(rc);
+  if (malformed) return {Health::Damaged, *malformed};
   std::string value;
-  if (auto v = firstValue("PRAGMA quick_check", value)) return *v;
-  if (value != "ok") return {Health::Damaged, firstLine(value)};
   if (auto v = firstValue("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='LevelCompleted' COLLATE NOCASE",
                           value))
     return *v;
@@ -66,6 +102,23 @@ Verdict lookAt(sqlite3* db) {
   if (auto v = firstValue("SELECT count(*) FROM LevelCompleted WHERE rowid=1", value)) return *v;
   if (value == "0") return {Health::Damaged, "LevelCompleted has no row 1"};
   return {Health::Good, ""};
+}
+
+// Whether the file's bytes, read again as SQLite reads them, come back short within
+// its size. SQLite takes a short read for the end of the file and zeros in its place,
+// which it then finds malformed; an I/O error it reports itself.
+bool readsComeBackShort(sqlite3* db) {
+  sqlite3_file* file = nullptr;
+  if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
+    return false;
+  sqlite3_int64 size = 0;
+  if (file->pMethods->xFileSize(file, &size) != SQLITE_OK) return false;
+  std::string chunk(64 * 1024, '\0');
+  for (sqlite3_int64 at = 0; at < std::min(size, kMostReadBackBytes); at += sqlite3_int64(chunk.size())) {
+    const int amount = int(std::min(sqlite3_int64(chunk.size()), size - at));
+    if (file->pMethods->xRead(file, chunk.data(), amount, at) == SQLITE_IOERR_SHORT_READ) return true;
+  }
+  return false;
 }
 
 // Which name to give a copy moved out of the way, and why.
@@ -249,7 +302,8 @@ class Preparation {
     return true;
   }
 
-  // Damage proven twice, the second time on a fresh connection a moment later.
+  // Damage proven twice, the second time on a fresh connection a moment later, and
+  // by reads of the whole file that come back whole.
   Verdict provenVerdict(Connection& db) {
     Verdict first = lookAt(db.get());
     if (first.health != Verdict::Health::Damaged) return first;
@@ -258,15 +312,35 @@ class Preparation {
     std::string reason;
     db = openProgressFileAt(files_, working_, reason);
     if (!db) return {Verdict::Health::Unknown, firstLine(reason)};
-    return lookAt(db.get());
+    Verdict second = lookAt(db.get());
+    if (second.health == Verdict::Health::Damaged && readsComeBackShort(db.get()))
+      return {Verdict::Health::Unknown, second.reason + "; its reads come back short"};
+    return second;
+  }
+
+  void sayCannotReadNow(const std::string& reason) {
+    console_.print("PROGRESS DATABASE: cannot read " + working_ + " now (" + reason +
+                   "); playing on with what can be read, tried again at the next reading");
+  }
+
+  // Says so when the template's own bytes, checked in memory, are damaged; what the
+  // working copy's reads did says nothing of it.
+  bool saidTemplateDamaged() {
+    std::optional<std::string> bytes = templateBytes();
+    std::string reason;
+    Connection shipped = bytes ? openInMemory(*bytes, reason) : Connection();
+    if (!shipped) return false;
+    Verdict verdict = lookAt(shipped.get());
+    if (verdict.health != Verdict::Health::Damaged) return false;
+    console_.print("PROGRESS DATABASE: the template " + template_ + " is damaged: " + verdict.reason);
+    return true;
   }
 
   // A working copy that is no progress database is kept aside and replaced by the template.
   void repairIfDamaged(Connection& db) {
     Verdict verdict = provenVerdict(db);
     if (verdict.health == Verdict::Health::Unknown) {
-      console_.print("PROGRESS DATABASE: cannot read " + working_ + " now (" + verdict.reason +
-                     "); playing on with what can be read, tried again at the next reading");
+      sayCannotReadNow(verdict.reason);
       return;
     }
     if (verdict.health == Verdict::Health::Good) return;
@@ -275,8 +349,9 @@ class Preparation {
                      "); left as it is while another copy of the game prepares it");
       return;
     }
+    // The template's own copy: nothing to keep aside, nor to copy again.
     if (sameAsTemplate(working_)) {
-      console_.print("PROGRESS DATABASE: the template " + template_ + " is damaged: " + verdict.reason);
+      if (!saidTemplateDamaged()) sayCannotReadNow(verdict.reason);
       return;
     }
     db.reset();
@@ -289,11 +364,8 @@ class Preparation {
     if (!copyTemplate(std::nullopt)) return;
     console_.print("PROGRESS DATABASE: " + working_ + " was damaged (" + verdict.reason + "); kept as " + aside +
                    ", and the template copied afresh");
+    saidTemplateDamaged();
     db = open();
-    if (!db) return;
-    verdict = provenVerdict(db);
-    if (verdict.health == Verdict::Health::Damaged)
-      console_.print("PROGRESS DATABASE: the template " + template_ + " is damaged: " + verdict.reason);
   }
 
   pf::Console& console_;

@@ -32,4 +32,8 @@ bool locked(int rc);
 // opened, with SQLite's reason in `reason`.
 Connection openProgressFile(const std::string& path, int waitMs, std::string& reason);
 
+// A read-only database in memory holding a copy of `bytes`, guarded as a file is;
+// null with SQLite's reason when it cannot be made.
+Connection openInMemory(const std::string& bytes, std::string& reason);
+
 }  // namespace game

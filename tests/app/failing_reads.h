@@ -1,14 +1,18 @@
 #pragma once
 // A SQLite VFS over the system's own that makes one read of a main database file
-// fail, the nth from the moment it is armed: with an I/O error, or short (nothing
-// read, as a worn card or a network folder does now and then). Or one open of a
-// main database file fails for writing, which the system's VFS answers by opening
-// it read-only. Registered as the default VFS while it lives, so the game's own
-// connections go through it.
+// fail, the nth from the moment it is armed, or every read past a point for as long
+// as the test wants (a bad sector, a folder that errs for a while): with an I/O
+// error, or short (nothing read, as a worn card or a network folder does now and
+// then), or as Failure lists. Or one open of a main database file fails for writing,
+// which the system's VFS answers by opening it read-only. Or another program acts
+// just before a read. Registered as the default VFS while it lives, so the game's
+// own connections go through it.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -17,8 +21,14 @@ namespace testing_support {
 
 class FailingReads {
  public:
-  enum class Failure { IoError, ShortRead };
-  friend void PrintTo(Failure f, std::ostream* os) { *os << (f == Failure::IoError ? "an I/O error" : "a short read"); }
+  // DeviceError: EIO from the device, which the system's VFS reports as a file
+  // system gone bad, and statements then as a malformed file. Garbled: the read
+  // succeeds with other bytes than the file holds (a faulty card reader).
+  enum class Failure { IoError, ShortRead, DeviceError, Garbled };
+  friend void PrintTo(Failure f, std::ostream* os) {
+    const char* names[] = {"an I/O error", "a short read", "a device error", "garbled bytes"};
+    *os << names[int(f)];
+  }
 
   FailingReads() {
     real_ = sqlite3_vfs_find(nullptr);
@@ -36,12 +46,22 @@ class FailingReads {
   FailingReads(const FailingReads&) = delete;
   FailingReads& operator=(const FailingReads&) = delete;
 
-  // From now, the nth read of a main database file fails (none when nth < 1); reads are counted.
+  // From now, the nth read of a main database file fails (none when nth < 1); reads
+  // are counted. A lasting failure ends.
   void arm(int nth, Failure failure) {
     reads_ = 0;
     failAt_ = nth;
     failure_ = failure;
+    failingPast_.reset();
   }
+  // From now, every read of a main database file that reaches past its first `bytes`
+  // fails, until the next arm().
+  void failEveryReadPast(sqlite3_int64 bytes, Failure failure) {
+    arm(-1, failure);
+    failingPast_ = bytes;
+  }
+  // From now, `action` runs just before each read of a main database file.
+  void beforeEachRead(std::function<void()> action) { beforeRead_ = std::move(action); }
   // The next open of a main database file for writing opens it read-only.
   void openNextReadOnly() { nextReadOnly_ = true; }
   int reads() const { return reads_; }
@@ -72,8 +92,16 @@ class FailingReads {
   static int read(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) {
     File* file = of(f);
     FailingReads* self = file->owner;
-    if (file->mainDatabase && ++self->reads_ == self->failAt_) {
+    if (!file->mainDatabase) return real(f)->pMethods->xRead(real(f), buffer, amount, offset);
+    if (self->beforeRead_) self->beforeRead_();
+    if (++self->reads_ == self->failAt_ || (self->failingPast_ && offset + amount > *self->failingPast_)) {
       if (self->failure_ == Failure::IoError) return SQLITE_IOERR_READ;
+      if (self->failure_ == Failure::DeviceError) return SQLITE_IOERR_CORRUPTFS;
+      if (self->failure_ == Failure::Garbled) {
+        int rc = real(f)->pMethods->xRead(real(f), buffer, amount, offset);
+        for (int i = 0; i < amount; ++i) static_cast<unsigned char*>(buffer)[i] ^= 0x5a;
+        return rc;
+      }
       std::memset(buffer, 0, std::size_t(amount));  // as the system's VFS leaves a short read
       return SQLITE_IOERR_SHORT_READ;
     }
@@ -102,6 +130,8 @@ class FailingReads {
   int reads_ = 0;
   int failAt_ = 0;
   Failure failure_ = Failure::IoError;
+  std::optional<sqlite3_int64> failingPast_;
+  std::function<void()> beforeRead_;
   bool nextReadOnly_ = false;
 };
 

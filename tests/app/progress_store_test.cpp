@@ -117,6 +117,14 @@ TEST_F(ProgressStoreTest, DamagedWorkingCopyIsKeptAsideAndReplacedByTheTemplate)
       {"garbage", [](const std::string& p) { writeBytes(p, std::string(3000, 'x')); }},
       {"empty file", [](const std::string& p) { writeBytes(p, ""); }},
       {"cut short", [this](const std::string& p) { writeBytes(p, readBytes(templatePath()).substr(0, 1500)); }},
+      {"a cell out of its page", [this](const std::string& p) {
+         // The table's page, the second, with its first cell said to start at byte 1.
+         std::string bytes = readBytes(templatePath());
+         const std::size_t page = std::size_t(std::uint8_t(bytes[16])) << 8 | std::uint8_t(bytes[17]);
+         bytes[page + 8] = 0;
+         bytes[page + 9] = 1;
+         writeBytes(p, bytes);
+       }},
       {"foreign", [](const std::string& p) { runSql(p, "CREATE TABLE Scores (a, b); INSERT INTO Scores VALUES (1, 1);"); }},
       {"no row", [](const std::string& p) { runSql(p, "CREATE TABLE LevelCompleted (Level11, Level12);"); }},
   };
@@ -173,6 +181,15 @@ TEST_F(ProgressStoreTest, ADamagedTemplateIsSaidAndNotCopiedAsideAgainAndAgain) 
   }
   for (const auto& e : fs::directory_iterator(documents.str()))
     EXPECT_EQ(e.path().filename().string().find("damaged"), std::string::npos) << e.path() << " piled up";
+}
+
+TEST_F(ProgressStoreTest, ADamagedTemplateCopiedOverADamagedWorkingCopyIsSaid) {
+  writeBytes(templatePath(), std::string(3000, 'x'));
+  writeBytes(marker(), "1.1");
+  writeBytes(working(), std::string(4096, 'y'));
+  auto db = start();
+  EXPECT_FALSE(keptAsideIn(lines()).empty()) << "the damaged working copy may hold what a child did";
+  EXPECT_TRUE(anyLineStartsWith("PROGRESS DATABASE: the template ")) << "nothing says the template is bad";
 }
 
 TEST_F(ProgressStoreTest, ValueRule) {
