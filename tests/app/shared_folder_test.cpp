@@ -105,8 +105,9 @@ TEST_F(SharedFolderTest, NoUsableDataFolderKeepsProgressBelowHomeAndSaysWhere) {
     env["HOME"] = home.string();
     auto game = startGameWith(env, here.string());
     const std::string folder = (home / ".local" / "share" / "Quillfern" / "Pobbleton").string() + "/";
-    ASSERT_TRUE(game->waitForLine("PROGRESS FOLDER:", kPatience));
-    EXPECT_NE(game->lines().back().find("progress is kept in " + folder), std::string::npos) << game->lines().back();
+    std::optional<std::string> said = game->waitForLine("PROGRESS FOLDER:", kPatience);
+    ASSERT_TRUE(said) << game->transcript();
+    EXPECT_NE(said->find("progress is kept in " + folder), std::string::npos) << *said;
     ASSERT_TRUE(startedUp(*game));
     EXPECT_TRUE(fs::exists(fs::path(folder) / "PobbletonDb.sqlite"));
     EXPECT_TRUE(fs::exists(fs::path(folder) / "AppVersion"));
