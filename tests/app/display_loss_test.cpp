@@ -37,7 +37,7 @@ struct XServer {
     process = std::make_unique<Process>(
         std::vector<std::string>{program, "-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp"},
         std::map<std::string, std::string>{});
-    if (process->waitForLine("", kPatience)) display = ":" + process->lines().front();
+    if (std::optional<std::string> number = process->waitForLine("", kPatience)) display = ":" + *number;
   }
 };
 
@@ -68,7 +68,7 @@ TEST(DisplayLoss, AKeptCompletionGetsItsLastTryWhenTheXServerGoes) {
     env["POBBLETON_RENDER"] = "software";
     env["POBBLETON_PRESENTED_FILE"] = (h.root / "shown").string();
     Process game({POBBLETON_DESKTOP_COMPLETER, "--window"}, env);
-    ASSERT_TRUE(game.waitForLine("PROGRESS DATABASE: cannot update Level11, kept", kPatience));
+    ASSERT_TRUE(game.waitForLine("PROGRESS DATABASE: cannot update Level11, kept", kPatience)) << game.transcript();
     ASSERT_TRUE(waitFor(h.root / "shown")) << "no frame shown";
     if (c.letGoFirst) other.letGo();
     x.process->signal(SIGTERM);
@@ -77,10 +77,10 @@ TEST(DisplayLoss, AKeptCompletionGetsItsLastTryWhenTheXServerGoes) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "ended as Xlib ends it, status " << status;
     bool said = false;
     for (const std::string& line : game.lines()) said = said || line.rfind(c.line, 0) == 0;
-    EXPECT_TRUE(said) << "nothing said " << c.line;
+    EXPECT_TRUE(said) << "nothing said " << c.line << game.transcript();
     other.letGo();
     EXPECT_EQ(querySql(h.working().string(), "SELECT Level11 FROM LevelCompleted WHERE rowid=1"), c.level11);
-    x.process->wait(kPatience);
+    EXPECT_NE(x.process->wait(kPatience), -1) << "Xvfb goes on after SIGTERM";
   }
 }
 

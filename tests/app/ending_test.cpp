@@ -31,7 +31,7 @@ TEST(GameEnd, ASigtermEndsTheGameWhileADecodeNeverReturns) {
   env["LD_PRELOAD"] = POBBLETON_STUCK_DECODE_SHIM;
   auto game = startGameWith(env);
   ASSERT_TRUE(startedUp(*game)) << "the game did not start";
-  ASSERT_TRUE(said(*game, "stuck in a decode") || game->waitForLine("stuck in a decode", kPatience));
+  ASSERT_TRUE(game->waitForLine("stuck in a decode", kPatience)) << game->transcript();
   game->signal(SIGTERM);
   EXPECT_TRUE(exitedCleanly(game->wait(kPatience))) << "the game waited on the decode";
   EXPECT_TRUE(said(*game, "A sound is still decoding"));
@@ -51,7 +51,7 @@ TEST(GameEnd, AClickWhoseChunkSizeWrapsLeavesTheGameToEndWhenAsked) {
   auto game = startGameWith(env);
   ASSERT_TRUE(startedUp(*game)) << "the game did not start";
   // Said once its worker has been through the file, and so gone on to the sounds after it.
-  EXPECT_TRUE(game->waitForLine("Cannot decode sound sound/Common/ButtonClicked.wav", kPatience));
+  EXPECT_TRUE(game->waitForLine("Cannot decode sound sound/Common/ButtonClicked.wav", kPatience)) << game->transcript();
   game->signal(SIGTERM);
   EXPECT_TRUE(exitedCleanly(game->wait(kPatience)));
   EXPECT_FALSE(said(*game, "A sound is still decoding"));

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "tests/app/processes.h"
@@ -53,9 +54,9 @@ inline std::unique_ptr<Process> startGameWith(const std::map<std::string, std::s
 
 // Its start-up is over once it has said how it found the database.
 inline bool startedUp(Process& game) {
-  if (!game.waitForLine("DATABASE", kPatience)) return false;
-  if (game.lines().back().rfind("DATABASE NOT PRESENT", 0) == 0) return game.waitForLine("DATABASE COPY", kPatience);
-  return true;
+  std::optional<std::string> said = game.waitForLine("DATABASE", kPatience);
+  if (said && said->rfind("DATABASE NOT PRESENT", 0) == 0) said = game.waitForLine("DATABASE COPY", kPatience);
+  return said.has_value();
 }
 
 // Whether `file` has come within the patience (a child writes it when it is so far).

@@ -2,9 +2,10 @@
 // from its start-up it opens the first stage of worlds 1 and 2 (from Stage11, or
 // from the stage given) not yet completed,
 // drops every piece on its outline until "LevelComplete", and says so on stdout
-// ("completed 14") once the stage's completion has been written. The kill test
-// runs it to have the game's own progress writes happen, and kills it meanwhile.
-// The game's console lines come on stdout too.
+// ("completed 14") once the game has taken the stage's completion (written, or
+// kept until the file takes it), among the game's own console lines; it ends as
+// the game ends. The kill test runs it to have the game's own progress writes
+// happen, and kills it meanwhile.
 //   pobbleton_headless_player <documents dir> <stages to complete> <seed> [<first stage>]
 #include <charconv>
 #include <cstdio>
@@ -74,23 +75,31 @@ int main(int argc, char** argv) {
   std::printf("started\n");
   std::fflush(stdout);
 
-  for (int stage = first, done = 0; stage <= 30 && done < wanted; ++stage) {
-    game::ProgressRow row = g.db ? g.db->readRow() : game::ProgressRow{};
-    if (row.empty()) return 3;
-    if (row[std::size_t(stage - 11)].completed()) continue;
-    std::string scene = "Stage" + std::to_string(stage);
-    rig.p().scenes.gotoScene(scene);
-    rig.advance(0);
-    const pf::Ms opened = rig.p().scheduler.now();
-    while (rig.p().scenes.currentName() == scene) {
-      auto* s = dynamic_cast<frame::StageFrame*>(rig.p().scenes.find(scene));
-      if (!s || rig.p().scheduler.now() - opened > 20 * 60 * 1000) return 4;
-      if (!matchOne(rig, *s)) rig.advance(100);
+  // Each stage of worlds 1 and 2 from `first` not yet completed, until `wanted` are.
+  auto play = [&]() -> int {
+    for (int stage = first, done = 0; stage <= 30 && done < wanted; ++stage) {
+      // A row the file does not give now (another copy writing, say) shows nothing
+      // completed, as the menus would show it.
+      game::ProgressRow row = g.db->readRow();
+      if (!row.empty() && row[std::size_t(stage - 11)].completed()) continue;
+      std::string scene = "Stage" + std::to_string(stage);
+      rig.p().scenes.gotoScene(scene);
+      rig.advance(0);
+      const pf::Ms opened = rig.p().scheduler.now();
+      while (rig.p().scenes.currentName() == scene) {
+        auto* s = dynamic_cast<frame::StageFrame*>(rig.p().scenes.find(scene));
+        if (!s || rig.p().scheduler.now() - opened > 20 * 60 * 1000) return 4;
+        if (!matchOne(rig, *s)) rig.advance(100);
+      }
+      if (rig.p().scenes.currentName() != "LevelComplete") return 5;
+      std::printf("completed %d\n", stage);
+      std::fflush(stdout);
+      ++done;
     }
-    if (rig.p().scenes.currentName() != "LevelComplete") return 5;
-    std::printf("completed %d\n", stage);
-    std::fflush(stdout);
-    ++done;
-  }
-  return 0;
+    return 0;
+  };
+  const int status = g.db ? play() : 3;
+  // As the game ends: a completion the file did not take yet gets its last chance.
+  game::shutDown(g);
+  return status;
 }

@@ -211,9 +211,9 @@ TEST_F(KillTest, RandomMomentsOfPlayNeverLoseACompletion) {
   for (int round = 0; round < 12; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     auto player = startPlayer(h, 30, round);
-    player->waitForLine("never said", std::uniform_int_distribution<int>(0, int(span))(random));
+    player->readFor(std::uniform_int_distribution<int>(0, int(span))(random));
     player->signal(SIGKILL);
-    EXPECT_NE(player->wait(kPatience), -1);
+    ASSERT_NE(player->wait(kPatience), -1) << "the player goes on after SIGKILL";
     std::set<int> must = completed;
     for (int s : reported(*player)) must.insert(s);
     // The stage it was playing: the first one not yet completed, in order.
@@ -221,9 +221,9 @@ TEST_F(KillTest, RandomMomentsOfPlayNeverLoseACompletion) {
     while (must.count(playing)) ++playing;
     // The real program too, killed at any moment of its start or of its menu.
     auto game = startGame(h);
-    game->waitForLine("never said", std::uniform_int_distribution<int>(0, 600)(random));
+    game->readFor(std::uniform_int_distribution<int>(0, 600)(random));
     game->signal(SIGKILL);
-    game->wait(kPatience);
+    ASSERT_NE(game->wait(kPatience), -1) << "the game goes on after SIGKILL";
     checkMarkerAgrees(h);
     restart(h);
     completed = checkStore(h, must, {playing});

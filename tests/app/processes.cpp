@@ -85,14 +85,25 @@ bool Process::readSome(int ms) {
   return true;
 }
 
-bool Process::waitForLine(const std::string& prefix, int ms) {
+std::optional<std::string> Process::waitForLine(const std::string& prefix, int ms) {
   auto until = Clock::now() + std::chrono::milliseconds(ms);
   for (std::size_t seen = 0;; ) {
     for (; seen < lines_.size(); ++seen)
-      if (lines_[seen].rfind(prefix, 0) == 0) return true;
-    if (out_ < 0 || msLeft(until) == 0) return false;
+      if (lines_[seen].rfind(prefix, 0) == 0) return lines_[seen];
+    if (out_ < 0 || msLeft(until) == 0) return std::nullopt;
     readSome(msLeft(until));
   }
+}
+
+void Process::readFor(int ms) {
+  auto until = Clock::now() + std::chrono::milliseconds(ms);
+  while (out_ >= 0 && msLeft(until) > 0) readSome(msLeft(until));
+}
+
+std::string Process::transcript() const {
+  std::string out;
+  for (const std::string& line : lines_) out += "\n  " + line;
+  return out;
 }
 
 void Process::signal(int sig) {

@@ -2,6 +2,7 @@
 // Child processes for the tests that run the game as a program: started with
 // their own environment and their stdout on a pipe, read line by line, stopped.
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,13 @@ class Process {
 
   bool started() const { return pid_ > 0; }
   pid_t pid() const { return pid_; }
-  // Reads stdout until a line starting with `prefix` has come (true), or the
-  // output ends or `ms` pass (false).
-  bool waitForLine(const std::string& prefix, int ms);
+  // Reads stdout until a line starting with `prefix` has come, and returns the
+  // first such line; nothing when the output ends or `ms` pass before it.
+  [[nodiscard]] std::optional<std::string> waitForLine(const std::string& prefix, int ms);
+  // Lets it run for `ms`, or until its output ends, reading what it says meanwhile.
+  void readFor(int ms);
+  // Every line read so far, one a line, for a failure's message.
+  std::string transcript() const;
   // Every line read so far.
   const std::vector<std::string>& lines() const { return lines_; }
   void signal(int sig);

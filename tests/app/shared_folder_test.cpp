@@ -1,10 +1,12 @@
 // The real program on a data folder it shares or cannot have: two copies started
-// at the same instant on a fresh folder, and a system that gives no usable folder.
+// at the same instant on a fresh folder, a player whose file another program
+// holds all along, and a system that gives no usable folder.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -84,8 +86,38 @@ TEST_F(SharedFolderTest, TwoPlayersStartedAtOnceOnAFreshFolderBothKeepTheirCompl
     auto colours = startPlayer(h, 11), sizes = startPlayer(h, 21);
     EXPECT_TRUE(exitedCleanly(colours->wait(kPatience)));
     EXPECT_TRUE(exitedCleanly(sizes->wait(kPatience)));
-    EXPECT_EQ(querySql(h.working().string(), "SELECT Level11 || Level21 FROM LevelCompleted WHERE rowid=1"), "11");
+    EXPECT_EQ(querySql(h.working().string(), "SELECT Level11 || Level21 FROM LevelCompleted WHERE rowid=1"), "11")
+        << "the colours player said:" << colours->transcript() << "\nthe sizes player said:" << sizes->transcript();
     if (HasFailure()) break;
+  }
+}
+
+// Another program holds the file all along, so no completion can be written: the
+// player keeps it, and the game's end gives it its last chance, and says so. A
+// program that writes lets nothing be read either: the player plays as if nothing
+// were completed.
+TEST_F(SharedFolderTest, APlayerEndsAsTheGameEndsGivingAKeptCompletionItsLastChance) {
+  struct Case {
+    const char* name;
+    const char* hold;
+  } cases[] = {{"another program reads", "BEGIN; SELECT * FROM LevelCompleted"},
+               {"another program writes", "BEGIN EXCLUSIVE"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Home h = homes.fresh();
+    writeProgressDatabase(h.working().string());
+    writeBytes(h.marker().string(), "1.1");
+    OtherProgram other(h.working().string(), c.hold);
+    auto player = startPlayer(h, 11);
+    ASSERT_TRUE(exitedCleanly(player->wait(kPatience))) << player->transcript();
+    const auto& said = player->lines();
+    auto at = [&](const std::string& prefix) {
+      return std::find_if(said.begin(), said.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+    };
+    auto kept = at("PROGRESS DATABASE: cannot update Level11, kept"), completed = at("completed 11"),
+         lost = at("PROGRESS DATABASE: Level11 lost at the end of the game");
+    EXPECT_TRUE(kept < completed && completed < lost && lost != said.end())
+        << "the completion kept, the stage completed, then the end's word on it, in that order:" << player->transcript();
   }
 }
 
@@ -105,8 +137,9 @@ TEST_F(SharedFolderTest, NoUsableDataFolderKeepsProgressBelowHomeAndSaysWhere) {
     env["HOME"] = home.string();
     auto game = startGameWith(env, here.string());
     const std::string folder = (home / ".local" / "share" / "Quillfern" / "Pobbleton").string() + "/";
-    ASSERT_TRUE(game->waitForLine("PROGRESS FOLDER:", kPatience));
-    EXPECT_NE(game->lines().back().find("progress is kept in " + folder), std::string::npos) << game->lines().back();
+    std::optional<std::string> said = game->waitForLine("PROGRESS FOLDER:", kPatience);
+    ASSERT_TRUE(said) << game->transcript();
+    EXPECT_NE(said->find("progress is kept in " + folder), std::string::npos) << *said;
     ASSERT_TRUE(startedUp(*game));
     EXPECT_TRUE(fs::exists(fs::path(folder) / "PobbletonDb.sqlite"));
     EXPECT_TRUE(fs::exists(fs::path(folder) / "AppVersion"));

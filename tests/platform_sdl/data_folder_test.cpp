@@ -40,6 +40,10 @@ TEST(DataFolder, TheSystemsOwnWhenItIsThereOrCanBeMadeElseTheFirstHomeThatCan) {
       {"no home", std::nullopt, {}, ""},
       {"no home usable", "/proc/self/Pobbleton/", {aFile, "/proc/self"}, ""},
   };
+  // A relative path would be taken from here.
+  const fs::path cwd = root / "cwd";
+  fs::create_directories(cwd);
+  testing_support::InDirectory inCwd(cwd);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(root / "home");
@@ -53,7 +57,8 @@ TEST(DataFolder, TheSystemsOwnWhenItIsThereOrCanBeMadeElseTheFirstHomeThatCan) {
     } else {
       EXPECT_NE(found.note.find("none can be written"), std::string::npos) << found.note;
     }
-    EXPECT_FALSE(fs::exists("relative-data")) << "nothing is made in the current directory";
+    EXPECT_TRUE(fs::is_empty(cwd)) << "nothing is made in the current directory";
+    for (const auto& e : fs::directory_iterator(cwd)) fs::remove_all(e.path());
   }
 }
 
@@ -88,8 +93,7 @@ TEST(DataFolder, EmptyMeansUnsetAndARelativeValueMakesNoFolder) {
                     inUserHome = userHome + "/.local/share/Quillfern/Pobbleton/";
   const fs::path cwd = root / "cwd";
   fs::create_directories(cwd);
-  const fs::path before = fs::current_path();
-  fs::current_path(cwd);
+  testing_support::InDirectory inCwd(cwd);
   const std::vector<fs::path> atTheRoot = {"/Quillfern", "/.local"};
   std::vector<bool> wereThere;
   for (const fs::path& p : atTheRoot) wereThere.push_back(fs::exists(p));
@@ -123,7 +127,6 @@ TEST(DataFolder, EmptyMeansUnsetAndARelativeValueMakesNoFolder) {
     }
     for (const auto& e : fs::directory_iterator(cwd)) fs::remove_all(e.path());
   }
-  fs::current_path(before);
 }
 
 // The folder holds progress but this user cannot write it (made read-only, a
@@ -182,9 +185,6 @@ TEST(DataFolder, AFolderThatIsThereIsTheFolderThoughItCannotBeWritten) {
     EXPECT_NE(WEXITSTATUS(status), 2) << "another folder than " << c.folder << " from XDG_DATA_HOME";
   }
   EXPECT_TRUE(fs::exists(existing / "PobbletonDb.sqlite"));
-  fs::permissions(unreadable, fs::perms::owner_all);
-  fs::permissions(existing, fs::perms::owner_all);
-  fs::permissions(notMade.parent_path(), fs::perms::owner_all);
 }
 
 }  // namespace

@@ -191,7 +191,7 @@ TEST_F(SdlBackendTest, DrawsImagesTextAndRoundedRectsWhereTheyBelong) {
     }
   EXPECT_GT(yellow, 100) << "the text is drawn inside its measured box";
 
-  auto png = std::filesystem::path(POBBLETON_BINARY_DIR) / "test-output" / "platform_sdl" / "frame.png";
+  auto png = opened.assets.root / "frame.png";
   ASSERT_TRUE(b().savePng(png.string()));
   EXPECT_GT(std::filesystem::file_size(png), 100u);
 }

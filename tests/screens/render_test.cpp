@@ -35,7 +35,7 @@ class RenderTest : public ::testing::Test {
     screens::registerScreens(*game);
     game::startUp(*game);
     backend->frame(0);
-    frames = std::string(POBBLETON_BINARY_DIR) + "/screens-frames/";
+    frames = documents.file("frames") + "/";
   }
   void TearDown() override { game.reset(); }
 
