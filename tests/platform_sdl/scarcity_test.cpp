@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <optional>
@@ -132,6 +133,39 @@ TEST_F(ScarcePictures, WithNoMemoryToScaleItAPictureIsKeptWholeAndScaledWhereDra
   }
   EXPECT_TRUE(d.surface) << d.error;
   EXPECT_FALSE(d.scaled) << "a copy scaled only in part";
+}
+
+// On the worker that decodes it, no memory for the decoder's own state, or for
+// the words saying why a picture is refused: the picture is left out with a
+// line, the game goes on, and a picture refused for want of memory comes once
+// there is memory again.
+TEST_F(ScarcePictures, AnAllocationRefusedInsideTheDecodeLeavesThePictureOutAndTheGameGoesOn) {
+  const fs::path images = opened.assets.root / "images";
+  ASSERT_TRUE(test::writePng(images / "tiny.png", 8, 8, 0xFF0000));
+  ASSERT_LT(fs::file_size(images / "tiny.png"), 200u) << "its bytes must fit where its decoder's state does not";
+  fs::copy_file(images / "tiny.png", images / "long.png");
+  std::ofstream(images / "long.png", std::ios::app) << std::string(2 << 20, 'x');  // more than 8 x 8 pixels can need
+  const struct Case {
+    const char* name;
+    const char* path;
+    std::size_t most;  // bytes an allocation on a worker may take
+    bool comesBack;
+  } cases[] = {
+      {"no memory for the decoder", "images/tiny.png", 200, true},
+      {"no memory to say why it is refused", "images/long.png", 64, false},
+  };
+  auto shown = [&] { return shownAt(b(), {640, 400}).r > 200; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      test::NoBigAllocationsOnWorkers none(c.most);
+      showOnANewScreen(c.path);
+    }
+    EXPECT_TRUE(saysOf(p().console, std::string("Cannot load image ") + c.path, std::strerror(ENOMEM)));
+    EXPECT_FALSE(shown()) << "drawn with no memory to decode it";
+    playUntil(shown, 1000);
+    EXPECT_EQ(shown(), c.comesBack);
+  }
 }
 
 // Every descriptor the process may have is taken: as under `ulimit -n`.
