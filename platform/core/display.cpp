@@ -97,6 +97,26 @@ ObjectId Display::newImageTall(ObjectId parent, const std::string& path, float h
   return id;
 }
 
+void Display::imageSized(const std::string& path, Size natural) {
+  if (natural.width > 0 && natural.height > 0) imageSizedIn(*rootObject_, path, natural);
+}
+
+void Display::imageSizedIn(DisplayObject& o, const std::string& path, Size natural) {
+  if (o.kind == Kind::Image && o.image == path && o.naturalWidth <= 0 && o.naturalHeight <= 0) {
+    o.naturalWidth = natural.width;
+    o.naturalHeight = natural.height;
+    if (o.width <= 0 && o.height <= 0) {
+      o.width = natural.width;
+      o.height = natural.height;
+    } else if (o.height <= 0) {
+      o.height = o.width * natural.height / natural.width;
+    } else if (o.width <= 0) {
+      o.width = o.height * natural.width / natural.height;
+    }
+  }
+  for (auto& child : o.children) imageSizedIn(*child, path, natural);
+}
+
 ObjectId Display::newText(ObjectId parent, const std::string& text, const std::string& font, float size,
                           Color color) {
   auto o = std::make_unique<DisplayObject>();

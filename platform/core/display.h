@@ -84,6 +84,10 @@ class Display {
   ObjectId newImageWide(ObjectId parent, const std::string& path, float width);
   // An image `height` high whose width follows the image's own proportions.
   ObjectId newImageTall(ObjectId parent, const std::string& path, float height);
+  // The size of a picture that could not be read when objects showing it were
+  // made has come: they take the size they would have had, each side not given
+  // following the picture's own proportions.
+  void imageSized(const std::string& path, Size natural);
   ObjectId newText(ObjectId parent, const std::string& text, const std::string& font, float size, Color color);
   ObjectId newRoundedRect(ObjectId parent, float width, float height, float radius, Color fill);
 
@@ -122,6 +126,7 @@ class Display {
   ObjectId adopt(ObjectId parent, std::unique_ptr<DisplayObject> object);
   void unregister(DisplayObject& object);
   Rect boundsOf(const DisplayObject& o) const;
+  void imageSizedIn(DisplayObject& o, const std::string& path, Size natural);
   void hitTestInto(const DisplayObject& o, Point p, std::vector<ObjectId>& out) const;
   void renderObject(const DisplayObject& o, RenderTarget& target, float parentAlpha) const;
 

@@ -127,7 +127,7 @@ Backend::Backend(WindowPtr window, RendererPtr renderer, const Options& options,
     : window_(std::move(window)),
       renderer_(std::move(renderer)),
       layer_(renderer_.get(), options.layerCache),
-      images_(renderer_.get(), dirs.resources),
+      images_(renderer_.get(), dirs.resources, options.longestFrameWait),
       fonts_(renderer_.get(), dirs.resources),
       audio_(dirs.resources),
       system_([this] { return window_.get(); }),
@@ -319,6 +319,7 @@ int Backend::run() {
 
 FrameChange Backend::drawScene() {
   forgetLeftScenes();
+  askAgainForRefusedPictures();
   frameBox_ = letterbox();
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(renderer_.get(), &width, &height);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,10 @@ struct Options {
   // Where the window keeps its pixels (software rendering), draw and hand over
   // only what changed; off draws and presents every changed frame whole.
   bool partialRedraw = true;
+  // The longest a frame waits for its pictures to decode: one still decoding
+  // then shows in a later frame. None: every frame waits for all it draws, so
+  // what it shows never depends on how fast the machine decodes.
+  std::optional<std::chrono::milliseconds> longestFrameWait = ImageCache::kLongestFrameWait;
 };
 
 // A frame read back from the renderer, in output pixels.
@@ -135,6 +140,9 @@ class Backend : public ResourceInfo, public RenderTarget {
   SDL_Texture* disc(int radius);
   // Once a scene's view has left the tree, the pictures nothing else shows go.
   void forgetLeftScenes();
+  // Pictures refused for want of memory or descriptors are asked for again a
+  // few times a second of the game's clock, while their screen shows.
+  void askAgainForRefusedPictures();
 
   Session session_;
   WindowPtr window_;
@@ -152,6 +160,7 @@ class Backend : public ResourceInfo, public RenderTarget {
   FrameChange lastChange_;
   std::vector<ObjectId> views_;  // the root's children (the scenes' views) at the last frame
   int presented_ = 0;  // frames handed to the window, counted up to two
+  Ms nextAskAgain_ = 0;  // on the game's clock
   bool quit_ = false;
   bool mouseDown_ = false;
   std::map<long, Point> down_;  // fingers (and the mouse) down, at their last content point

@@ -15,6 +15,8 @@ namespace pf::sdl {
 
 namespace {
 
+constexpr Ms kAskAgainEvery = 250;
+
 SDL_FRect toSdl(const Rect& r) { return SDL_FRect{r.left, r.top, r.width, r.height}; }
 
 void collectImages(const DisplayObject& o, std::set<std::string>& out) {
@@ -35,12 +37,23 @@ void Backend::forgetLeftScenes() {
   if (!left) return;
   std::set<std::string> used;
   collectImages(*root, used);
+  images_.screenCame(used);
   images_.forget(used);
 #ifdef __GLIBC__
   // The pictures' pixels were decoded on workers, in their own heaps: hand what
   // they freed back to the system, or the process keeps its high-water mark.
   malloc_trim(0);
 #endif
+}
+
+void Backend::askAgainForRefusedPictures() {
+  const Ms now = platform_->scheduler.now();
+  if (now < nextAskAgain_) return;
+  nextAskAgain_ = now + kAskAgainEvery;
+  ImageCache::AskedAgain asked = images_.askAgain();
+  for (const auto& [path, size] : asked.sized) platform_->display.imageSized(path, size);
+  // Its calls are the same as before it came: only a frame drawn whole (the layer too) shows it.
+  if (asked.redecoding) layer_.invalidate();
 }
 
 void Backend::drawImage(const std::string& path, const Rect& dst, float alpha) {

@@ -21,19 +21,18 @@ struct DecodeWorkers::Shared {
   std::deque<Job> jobs;
   unsigned running = 0, most = 1;
 
-  // Takes jobs until none is left, then ends.
+  // Takes jobs until none is left, then ends. A job is moved out of the list,
+  // never made here: a new promise would ask for memory a worker may not find.
   static void work(const std::shared_ptr<Shared>& s) {
     while (true) {
-      Job job;
-      {
-        std::lock_guard<std::mutex> hold(s->lock);
-        if (s->jobs.empty()) {
-          --s->running;
-          return;
-        }
-        job = std::move(s->jobs.front());
-        s->jobs.pop_front();
+      std::unique_lock<std::mutex> hold(s->lock);
+      if (s->jobs.empty()) {
+        --s->running;
+        return;
       }
+      Job job = std::move(s->jobs.front());
+      s->jobs.pop_front();
+      hold.unlock();
       job.done.set_value(decodePicture(job.file, job.width, job.height));
     }
   }

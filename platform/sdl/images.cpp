@@ -4,11 +4,16 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 
 namespace pf::sdl {
 
-ImageCache::ImageCache(SDL_Renderer* renderer, std::string resourceDir)
-    : renderer_(renderer), dir_(std::move(resourceDir)), workers_(decodingThreads()) {
+ImageCache::ImageCache(SDL_Renderer* renderer, std::string resourceDir,
+                       std::optional<std::chrono::milliseconds> longestFrameWait)
+    : renderer_(renderer),
+      dir_(std::move(resourceDir)),
+      longestFrameWait_(longestFrameWait),
+      workers_(decodingThreads()) {
   // Scaling is the software renderer's big cost; a GPU scales for nothing.
   SDL_RendererInfo info{};
   software_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
@@ -25,8 +30,7 @@ ImageCache::Entry* ImageCache::find(const std::string& path) {
   std::string problem = !header.size ? header.problem : absurdPictureSize(*header.size) ? absurdSizeProblem(*header.size) : "";
   if (!problem.empty()) {
     // Display prints "Missing image" when the size lookup fails; this line says why.
-    if (console_) console_->print("Cannot load image " + path + ": " + problem);
-    if (header.forWantOfResources) retryAtNextScreen_.insert(path);
+    cannotLoad(path, problem, header.forWantOfResources);
     return nullptr;
   }
   slot.emplace();
@@ -73,9 +77,11 @@ bool ImageCache::load(Entry& e, const std::string& path) {
     if (e.late) return false;
     // What the frame has asked for so far is drawn while the picture is still decoding.
     SDL_RenderFlush(renderer_);
-    // A frame waits for its pictures, but not for ever: one still decoding then
-    // shows in a later frame, drawn whole again as it comes.
-    if (e.decoding.wait_until(frameWaitEnds_) != std::future_status::ready) {
+    // A frame waits for its pictures, but in play not for ever: one still
+    // decoding then shows in a later frame, drawn whole again as it comes.
+    if (!longestFrameWait_) {
+      e.decoding.wait();
+    } else if (e.decoding.wait_until(frameWaitEnds_) != std::future_status::ready) {
       e.late = true;
       return false;
     }
@@ -101,10 +107,10 @@ bool ImageCache::lateArrived() {
 bool ImageCache::keep(Entry& e, DecodedPicture d, const std::string& path) {
   if (d.surface && !software_) e.texture.reset(SDL_CreateTextureFromSurface(renderer_, d.surface.get()));
   if (!d.surface || (!software_ && !e.texture)) {
-    if (console_) console_->print("Cannot load image " + path + ": " + (d.surface ? SDL_GetError() : d.error));
-    if (!d.surface && d.forWantOfResources) retryAtNextScreen_.insert(path);
+    cannotLoad(path, d.surface ? SDL_GetError() : d.error, !d.surface && d.forWantOfResources);
     return false;
   }
+  refused_.erase(path);
   e.size = Size{float(d.surface->w), float(d.surface->h)};
   e.opaque = d.surface->format->Amask == 0;
   e.opaqueMiddle = d.opaque;
@@ -116,10 +122,45 @@ bool ImageCache::keep(Entry& e, DecodedPicture d, const std::string& path) {
   return true;
 }
 
+// A picture asked for again and again while memory or descriptors are short
+// is said once a screen.
+void ImageCache::cannotLoad(const std::string& path, const std::string& problem, bool forWantOfResources) {
+  bool saidOnThisScreen = forWantOfResources && refused_.count(path);
+  if (console_ && !saidOnThisScreen) console_->print("Cannot load image " + path + ": " + problem);
+  if (forWantOfResources)
+    refused_.insert(path);
+  else
+    refused_.erase(path);
+}
+
+ImageCache::AskedAgain ImageCache::askAgain() {
+  AskedAgain asked;
+  const std::set<std::string> asking = refused_;  // what is refused again for another reason leaves it
+  for (const std::string& path : asking) {
+    auto it = entries_.find(path);
+    bool sizeKnown = it != entries_.end() && it->second;
+    if (sizeKnown && !it->second->failed) continue;  // decoding, or not drawn since its size came
+    if (it != entries_.end()) entries_.erase(it);
+    const Entry* e = find(path);
+    if (e && sizeKnown)
+      asked.redecoding = true;
+    else if (e)
+      asked.sized.emplace_back(path, e->size);
+  }
+  return asked;
+}
+
+void ImageCache::screenCame(const std::set<std::string>& shown) {
+  // What failed for want of memory or descriptors is tried afresh by the next
+  // screen that shows it. What this screen was refused as it was made is not
+  // said again, and is asked for again while it shows.
+  for (auto it = refused_.begin(); it != refused_.end();) {
+    entries_.erase(*it);
+    it = shown.count(*it) ? std::next(it) : refused_.erase(it);
+  }
+}
+
 void ImageCache::forget(const std::set<std::string>& used) {
-  // What failed for want of memory or descriptors is tried again by the next screen that shows it.
-  for (const std::string& path : retryAtNextScreen_) entries_.erase(path);
-  retryAtNextScreen_.clear();
   for (auto& [path, entry] : entries_) {
     if (!entry || used.count(path)) continue;
     entry->decoding = {};  // a decode under way is let go, not waited for
@@ -144,7 +185,7 @@ void ImageCache::beginFrame(int outputWidth, int outputHeight) {
   // grown to the output's size would hold a second background's worth of pixels.
   std::erase_if(scratch_, [this](const auto& kept) { return kept.second.lastUsed + 1 < frame_; });
   outputWidth_ = outputWidth, outputHeight_ = outputHeight;
-  frameWaitEnds_ = std::chrono::steady_clock::now() + kLongestFrameWait;
+  if (longestFrameWait_) frameWaitEnds_ = std::chrono::steady_clock::now() + *longestFrameWait_;
 }
 
 std::optional<Size> ImageCache::size(const std::string& path) {

@@ -18,6 +18,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/console.h"
@@ -32,7 +33,10 @@ namespace pf::sdl {
 
 class ImageCache {
  public:
-  ImageCache(SDL_Renderer* renderer, std::string resourceDir);
+  // A frame waits up to `longestFrameWait` for its pictures to decode; with
+  // none given, for every picture it draws, however long that takes.
+  ImageCache(SDL_Renderer* renderer, std::string resourceDir,
+             std::optional<std::chrono::milliseconds> longestFrameWait);
   ~ImageCache();
   ImageCache(const ImageCache&) = delete;
   ImageCache& operator=(const ImageCache&) = delete;
@@ -42,7 +46,7 @@ class ImageCache {
   // Whether a picture a frame went without, as it was still decoding, has come
   // since: the frame must then be drawn whole again.
   bool lateArrived();
-  // The longest a frame waits for its pictures to decode.
+  // The longest a frame of the game waits for its pictures to decode.
   static constexpr std::chrono::milliseconds kLongestFrameWait{500};
 
   // Draws `path` into `dst` (output pixels) at `alpha`, the way wayToDraw said;
@@ -67,9 +71,20 @@ class ImageCache {
   SDL_Rect coverOf(const std::string& path, const SDL_FRect& dst, float alpha);
 
   // Frees the pixels (and copies) of every picture not in `used`; their sizes
-  // stay known. Called as a screen goes: what failed for want of memory or
-  // descriptors is tried again from then on.
+  // stay known. Called as a screen goes.
   void forget(const std::set<std::string>& used);
+  // A screen came showing `shown`: what failed for want of memory or
+  // descriptors and it does not show is read afresh when next shown.
+  void screenCame(const std::set<std::string>& shown);
+  // What asking again for the pictures refused for want of memory or
+  // descriptors brought: the sizes that came, and whether a picture whose size
+  // was known is to be decoded again, which the frame must draw whole.
+  struct AskedAgain {
+    std::vector<std::pair<std::string, Size>> sized;
+    bool redecoding = false;
+  };
+  // Asks again, while the screen shows, for what was refused since it came.
+  AskedAgain askAgain();
 
  private:
   struct Entry {
@@ -103,6 +118,7 @@ class ImageCache {
   void startDecoding(Entry& e);
   bool load(Entry& e, const std::string& path);
   bool keep(Entry& e, DecodedPicture decoded, const std::string& path);
+  void cannotLoad(const std::string& path, const std::string& problem, bool forWantOfResources);
   bool scaledCopy(Entry& e, int w, int h);
   static bool fromHalf(const Entry& e, int width, int height);
   ImageWay wayAt(Entry& e, const std::string& path, int w, int h, bool sameSize, bool shownBefore);
@@ -127,7 +143,10 @@ class ImageCache {
   BilinearScaler scaler_;
   std::map<Uint32, Scratch> scratch_;  // by pixel format
   std::map<std::string, std::optional<Entry>> entries_;  // nullopt: tried and failed
-  std::set<std::string> retryAtNextScreen_;  // failed for want of memory or descriptors
+  // Refused for want of memory or descriptors since the screen came, and not
+  // come since: asked again while it shows, said on the console once.
+  std::set<std::string> refused_;
+  std::optional<std::chrono::milliseconds> longestFrameWait_;
   std::chrono::steady_clock::time_point frameWaitEnds_;
   DecodeWorkers workers_;
 };

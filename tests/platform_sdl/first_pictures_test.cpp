@@ -75,6 +75,7 @@ class FirstPicturesTest : public ::testing::Test {
     o.resourceDir = assets.root.string();
     o.documentsDir = assets.documents.string();
     o.echoConsole = false;
+    o.longestFrameWait = std::nullopt;  // each frame shows every picture it draws, however busy the machine
     return Backend::open(o);
   }
   // A background shrunk to the frame, a disc at half its size and faded, a

@@ -22,6 +22,8 @@ struct OpenedBackend {
     o.resourceDir = assets.root.string();
     o.documentsDir = assets.documents.string();
     o.echoConsole = false;
+    // Each frame shows every picture it draws, however busy the machine.
+    o.longestFrameWait = std::nullopt;
     if (adjust) adjust(o);
     backend = Backend::open(o);
   }

@@ -26,7 +26,9 @@ std::atomic<std::size_t>& largestAllowed() {
   static std::atomic<std::size_t> most{SIZE_MAX};
   return most;
 }
-bool refused(std::size_t bytes) { return bytes >= largestAllowed().load(); }
+// The thread that refuses workers their memory keeps its own.
+thread_local bool keepsItsMemory = false;
+bool refused(std::size_t bytes) { return bytes >= largestAllowed().load() && !keepsItsMemory; }
 std::atomic<bool>& sdlRefuses() {
   static std::atomic<bool> too{true};
   return too;
@@ -40,7 +42,8 @@ struct OpenFailures {
   std::string heldSuffix;
   int passing = 0;
   bool holding = false;
-  std::condition_variable released;
+  int held = 0;  // opens waiting now
+  std::condition_variable released, heldChanged;
 };
 
 bool endsWith(const char* path, const std::string& suffix) {
@@ -55,7 +58,12 @@ OpenFailures& openFailures() {
 bool failThisOpen(const char* path) {
   OpenFailures& f = openFailures();
   std::unique_lock<std::mutex> hold(f.lock);
-  if (f.holding && endsWith(path, f.heldSuffix) && f.passing-- <= 0) f.released.wait(hold, [&] { return !f.holding; });
+  if (f.holding && endsWith(path, f.heldSuffix) && f.passing-- <= 0) {
+    ++f.held;
+    f.heldChanged.notify_all();
+    f.released.wait(hold, [&] { return !f.holding; });
+    --f.held;
+  }
   if (f.count == 0 || !endsWith(path, f.suffix)) return false;
   --f.count;
   errno = f.error;
@@ -97,6 +105,16 @@ NoBigAllocations::NoBigAllocations(std::size_t bytes, bool sdlToo) {
 }
 NoBigAllocations::~NoBigAllocations() { largestAllowed() = SIZE_MAX; }
 
+NoBigAllocationsOnWorkers::NoBigAllocationsOnWorkers(std::size_t bytes) {
+  keepsItsMemory = true;
+  sdlRefuses() = false;
+  largestAllowed() = bytes;
+}
+NoBigAllocationsOnWorkers::~NoBigAllocationsOnWorkers() {
+  largestAllowed() = SIZE_MAX;
+  keepsItsMemory = false;
+}
+
 void failOpens(const std::string& suffix, int error, int count) {
   OpenFailures& f = openFailures();
   std::lock_guard<std::mutex> hold(f.lock);
@@ -114,6 +132,11 @@ void HeldOpens::release() {
   std::lock_guard<std::mutex> hold(f.lock);
   f.holding = false;
   f.released.notify_all();
+}
+bool HeldOpens::holdsOne(std::chrono::milliseconds within) {
+  OpenFailures& f = openFailures();
+  std::unique_lock<std::mutex> hold(f.lock);
+  return f.heldChanged.wait_for(hold, within, [&] { return f.held > 0; });
 }
 
 }  // namespace pf::sdl::test

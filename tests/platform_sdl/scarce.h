@@ -3,6 +3,7 @@
 // `ulimit -v` or `ulimit -n`, for the tests linked with scarce.cpp: it stands in
 // for pthread_create, open, operator new and SDL's allocator, and refuses them
 // while one of these lives.
+#include <chrono>
 #include <cstddef>
 #include <string>
 
@@ -27,6 +28,16 @@ class NoBigAllocations {
   NoBigAllocations& operator=(const NoBigAllocations&) = delete;
 };
 
+// The same through operator new alone, on every thread but the one that made
+// this: a picture decoding on a worker finds no memory, the game's loop does.
+class NoBigAllocationsOnWorkers {
+ public:
+  explicit NoBigAllocationsOnWorkers(std::size_t bytes);
+  ~NoBigAllocationsOnWorkers();
+  NoBigAllocationsOnWorkers(const NoBigAllocationsOnWorkers&) = delete;
+  NoBigAllocationsOnWorkers& operator=(const NoBigAllocationsOnWorkers&) = delete;
+};
+
 // The next `count` opens of a path ending in `suffix` fail with `error`.
 void failOpens(const std::string& suffix, int error, int count);
 
@@ -39,6 +50,8 @@ class HeldOpens {
   HeldOpens(const HeldOpens&) = delete;
   HeldOpens& operator=(const HeldOpens&) = delete;
   void release();
+  // Whether an open is being held, waiting up to `within` for one to be.
+  bool holdsOne(std::chrono::milliseconds within);
 };
 
 }  // namespace pf::sdl::test

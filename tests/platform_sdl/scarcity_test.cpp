@@ -8,11 +8,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <future>
+#include <optional>
+#include <thread>
 
 #include "desktop_game.h"
 #include "opened_backend.h"
@@ -51,6 +56,8 @@ Pixels::Rgba shownAt(Backend& b, Point content) {
 
 class ScarcePictures : public ::testing::Test {
  protected:
+  // `adjust` changes the backend's options as OpenedBackend takes it.
+  explicit ScarcePictures(const std::function<void(Options&)>& adjust = {}) : opened{"scarce", 640, 400, adjust} {}
   void SetUp() override {
     ASSERT_NE(opened.backend, nullptr) << SDL_GetError();
     p().setContentSize(1280, 800);
@@ -68,8 +75,23 @@ class ScarcePictures : public ::testing::Test {
     b().frame(33);
     return picture;
   }
-  test::OpenedBackend opened{"scarce", 640, 400};
+  // Frames of game time until `done`, at most `ms` of them.
+  void playUntil(const std::function<bool()>& done, int ms) {
+    for (int t = 0; t < ms && !done(); t += 33) b().frame(33);
+  }
+  int linesOf(const std::string& what) {
+    const auto& lines = p().console.lines();
+    return int(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(what) != std::string::npos; }));
+  }
+  test::OpenedBackend opened;
   ObjectId screen_;
+};
+
+// A decoder's read that hangs, as on a stalled disk, under the game's own wait
+// of a frame for its pictures.
+class ScarcePicturesStalledDisk : public ScarcePictures {
+ protected:
+  ScarcePicturesStalledDisk() : ScarcePictures([](Options& o) { o.longestFrameWait = Options{}.longestFrameWait; }) {}
 };
 
 TEST_F(ScarcePictures, WithNoThreadToBeHadAPictureDecodesWhereItIsDrawn) {
@@ -113,6 +135,39 @@ TEST_F(ScarcePictures, WithNoMemoryToScaleItAPictureIsKeptWholeAndScaledWhereDra
   EXPECT_FALSE(d.scaled) << "a copy scaled only in part";
 }
 
+// On the worker that decodes it, no memory for the decoder's own state, or for
+// the words saying why a picture is refused: the picture is left out with a
+// line, the game goes on, and a picture refused for want of memory comes once
+// there is memory again.
+TEST_F(ScarcePictures, AnAllocationRefusedInsideTheDecodeLeavesThePictureOutAndTheGameGoesOn) {
+  const fs::path images = opened.assets.root / "images";
+  ASSERT_TRUE(test::writePng(images / "tiny.png", 8, 8, 0xFF0000));
+  ASSERT_LT(fs::file_size(images / "tiny.png"), 200u) << "its bytes must fit where its decoder's state does not";
+  fs::copy_file(images / "tiny.png", images / "long.png");
+  std::ofstream(images / "long.png", std::ios::app) << std::string(2 << 20, 'x');  // more than 8 x 8 pixels can need
+  const struct Case {
+    const char* name;
+    const char* path;
+    std::size_t most;  // bytes an allocation on a worker may take
+    bool comesBack;
+  } cases[] = {
+      {"no memory for the decoder", "images/tiny.png", 200, true},
+      {"no memory to say why it is refused", "images/long.png", 64, false},
+  };
+  auto shown = [&] { return shownAt(b(), {640, 400}).r > 200; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      test::NoBigAllocationsOnWorkers none(c.most);
+      showOnANewScreen(c.path);
+    }
+    EXPECT_TRUE(saysOf(p().console, std::string("Cannot load image ") + c.path, std::strerror(ENOMEM)));
+    EXPECT_FALSE(shown()) << "drawn with no memory to decode it";
+    playUntil(shown, 1000);
+    EXPECT_EQ(shown(), c.comesBack);
+  }
+}
+
 // Every descriptor the process may have is taken: as under `ulimit -n`.
 class NoDescriptors {
  public:
@@ -131,15 +186,43 @@ class NoDescriptors {
   rlimit saved_{};
 };
 
-TEST_F(ScarcePictures, WithNoDescriptorAPictureSaysWhyAndComesAtTheNextScreen) {
-  {
-    NoDescriptors none;
-    showOnANewScreen("images/red.png");
+// Refused for want of descriptors (its size unknown yet, or known from a screen
+// before) or of memory: nothing is drawn and one line says why, however often
+// it is asked for again; once they are to be had it comes on its own screen.
+TEST_F(ScarcePictures, APictureRefusedForWantOfResourcesIsSaidOnceAndComesWhileItsScreenShows) {
+  const struct Case {
+    const char* name;
+    const char* path;
+    bool sizeKnown, memory;
+  } cases[] = {
+      {"no descriptor, its size unknown yet", "images/red.png", false, false},
+      {"no descriptor, its size known from a screen before", "images/green.png", true, false},
+      {"no memory for its pixels", "images/big.png", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.sizeKnown) showOnANewScreen("images/red.png");  // green's pixels go
+    {
+      std::optional<NoDescriptors> noDescriptors;
+      std::optional<test::NoBigAllocations> noMemory;
+      if (c.memory)
+        noMemory.emplace(512 * 1024);  // its pixels take four megabytes
+      else
+        noDescriptors.emplace();
+      showOnANewScreen(c.path);
+      playUntil([] { return false; }, 2000);
+    }
+    auto shown = [&] {
+      Pixels::Rgba at = shownAt(b(), {640, 400});
+      return at.r + at.g > 200;
+    };
+    EXPECT_TRUE(saysOf(p().console, std::string("Cannot load image ") + c.path,
+                       c.memory ? std::strerror(ENOMEM) : "Too many open files"));
+    EXPECT_EQ(linesOf(std::string("Cannot load image ") + c.path), 1) << "asked for again, it is said once";
+    EXPECT_FALSE(shown()) << "drawn with nothing to draw it from";
+    playUntil(shown, 1000);
+    EXPECT_TRUE(shown()) << "not asked for again while its screen shows";
   }
-  EXPECT_TRUE(saysOf(p().console, "images/red.png", "Too many open files"));
-  EXPECT_LT(shownAt(b(), {640, 400}).r, 100);
-  showOnANewScreen("images/red.png");
-  EXPECT_GT(shownAt(b(), {640, 400}).r, 200) << "not tried again at the next screen";
 }
 
 TEST_F(ScarcePictures, AReadRefusedOnceForWantOfDescriptorsIsAskedAgainAtOnce) {
@@ -149,29 +232,46 @@ TEST_F(ScarcePictures, AReadRefusedOnceForWantOfDescriptorsIsAskedAgainAtOnce) {
   EXPECT_FALSE(saysOf(p().console, "images/red.png", "Too many open files"));
 }
 
-TEST_F(ScarcePictures, AFrameDoesNotWaitForADecodeThatHangsAndThePictureComesWhenItEnds) {
+TEST_F(ScarcePicturesStalledDisk, AFrameDoesNotWaitForADecodeThatHangsAndThePictureComesWhenItEnds) {
   {
     test::HeldOpens stalled("images/red.png", 1);  // its header is read; the decoder's read hangs
     showOnANewScreen("images/red.png");
     EXPECT_LT(shownAt(b(), {640, 400}).r, 100);
   }
-  for (int f = 0; f < 20 && shownAt(b(), {640, 400}).r < 200; ++f) b().frame(33);
+  // The decode ends on its worker in its own time: frames go on, paced, until it shows.
+  b().runFrames(300, [&] { return shownAt(b(), {640, 400}).r > 200; });
   EXPECT_GT(shownAt(b(), {640, 400}).r, 200) << "a picture that came late is not drawn";
 }
 
-TEST_F(ScarcePictures, AFrameWaitsForADecodeThatHangsOnceNotAtEveryFrame) {
+TEST_F(ScarcePicturesStalledDisk, AScreenWithADecodeThatHangsShowsWithinASecondAndAHalfAndWaitsForItOnce) {
+  using std::chrono::steady_clock;
   test::HeldOpens stalled("images/red.png", 1);
+  steady_clock::time_point began = steady_clock::now();
   showOnANewScreen("images/red.png");  // this frame waits for it, then draws without it
-  const auto began = std::chrono::steady_clock::now();
+  EXPECT_LT(steady_clock::now() - began, std::chrono::milliseconds(1500)) << "the child waits that long for the screen";
+  EXPECT_FALSE(b().lastChange().none()) << "the screen is not presented";
+  began = steady_clock::now();
   for (int f = 0; f < 10; ++f) b().frame(33);
-  EXPECT_LT(std::chrono::steady_clock::now() - began, 2 * ImageCache::kLongestFrameWait)
-      << "every frame waits for it again";
+  EXPECT_LT(steady_clock::now() - began, std::chrono::milliseconds(1500)) << "every frame waits for it again";
 }
 
-TEST_F(ScarcePictures, TheGameEndsWhileADecoderHangs) {
+TEST_F(ScarcePicturesStalledDisk, TheGameEndsWhileADecoderHangs) {
   test::HeldOpens stalled("images/red.png", 1);
   showOnANewScreen("images/red.png");
+  ASSERT_TRUE(stalled.holdsOne(std::chrono::seconds(20))) << "the decoder never reached its read";
+  // An end that waits for the decoder after all has it let go, and fails here rather than hanging.
+  std::promise<void> ended;
+  std::thread letGo([&stalled, done = ended.get_future()] {
+    if (done.wait_for(std::chrono::seconds(5)) == std::future_status::timeout) stalled.release();
+  });
+  const auto began = std::chrono::steady_clock::now();
   opened.backend.reset();  // as the game's end does: it returns, the decoder still held
+  const auto took = std::chrono::steady_clock::now() - began;
+  const bool stillHeld = stalled.holdsOne(std::chrono::milliseconds(0));
+  ended.set_value();
+  letGo.join();
+  EXPECT_LT(took, std::chrono::seconds(2)) << "the game's end waits for a decoder that hangs";
+  EXPECT_TRUE(stillHeld) << "the decoder was let go before the game ended";
 }
 
 TEST(ScarceFiles, AReadThatFindsNoDescriptorSaysWhy) {

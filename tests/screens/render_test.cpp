@@ -29,6 +29,7 @@ class RenderTest : public ::testing::Test {
     o.resourceDir = POBBLETON_RESOURCE_DIR;
     o.documentsDir = documents.str();
     o.echoConsole = false;
+    o.longestFrameWait = std::nullopt;  // each frame shows every picture it draws, however busy the machine
     backend = pf::sdl::Backend::open(o);
     ASSERT_NE(backend, nullptr);
     game = std::make_unique<game::Game>(backend->platform());
