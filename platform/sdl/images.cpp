@@ -17,6 +17,21 @@ ImageCache::ImageCache(SDL_Renderer* renderer, std::string resourceDir,
   // Scaling is the software renderer's big cost; a GPU scales for nothing.
   SDL_RendererInfo info{};
   software_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+  readSizesAtStart();
+}
+
+void ImageCache::readSizesAtStart() {
+  namespace fs = std::filesystem;
+  const fs::path root(dir_);
+  std::error_code ec;
+  // Stepped with the error as a value: a listing that fails partway leaves the rest to be read when shown.
+  for (fs::recursive_directory_iterator it(root / "images", ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code typeError;
+    if (!it->is_regular_file(typeError) || it->path().extension() != ".png") continue;
+    PictureHeader header = pictureHeader(it->path().string());
+    if (header.size && !absurdPictureSize(*header.size))
+      sizesAtStart_[it->path().lexically_relative(root).generic_string()] = *header.size;
+  }
 }
 
 ImageCache::~ImageCache() = default;
@@ -28,7 +43,8 @@ ImageCache::Entry* ImageCache::find(const std::string& path) {
   PictureHeader header = pictureHeader(full);
   auto& slot = entries_[path];  // nullopt: tried and failed
   std::string problem = !header.size ? header.problem : absurdPictureSize(*header.size) ? absurdSizeProblem(*header.size) : "";
-  if (!problem.empty()) {
+  auto sizeAtStart = header.forWantOfResources ? sizesAtStart_.find(path) : sizesAtStart_.end();
+  if (!problem.empty() && sizeAtStart == sizesAtStart_.end()) {
     // Display prints "Missing image" when the size lookup fails; this line says why.
     cannotLoad(path, problem, header.forWantOfResources);
     return nullptr;
@@ -36,7 +52,14 @@ ImageCache::Entry* ImageCache::find(const std::string& path) {
   slot.emplace();
   slot->path = path;
   slot->full = full;
-  slot->size = *header.size;
+  if (problem.empty()) {
+    slot->size = *header.size;
+    return &*slot;
+  }
+  // Its size as the game started, its pixels to be asked for again while its screen shows.
+  cannotLoad(path, problem, true);
+  slot->size = sizeAtStart->second;
+  slot->failed = true;
   return &*slot;
 }
 
@@ -142,6 +165,7 @@ ImageCache::AskedAgain ImageCache::askAgain() {
     if (sizeKnown && !it->second->failed) continue;  // decoding, or not drawn since its size came
     if (it != entries_.end()) entries_.erase(it);
     const Entry* e = find(path);
+    if (e && e->failed) continue;  // refused again: its size, if any, was known already
     if (e && sizeKnown)
       asked.redecoding = true;
     else if (e)

@@ -119,6 +119,7 @@ class ImageCache {
   bool load(Entry& e, const std::string& path);
   bool keep(Entry& e, DecodedPicture decoded, const std::string& path);
   void cannotLoad(const std::string& path, const std::string& problem, bool forWantOfResources);
+  void readSizesAtStart();
   bool scaledCopy(Entry& e, int w, int h);
   static bool fromHalf(const Entry& e, int width, int height);
   ImageWay wayAt(Entry& e, const std::string& path, int w, int h, bool sameSize, bool shownBefore);
@@ -146,6 +147,9 @@ class ImageCache {
   // Refused for want of memory or descriptors since the screen came, and not
   // come since: asked again while it shows, said on the console once.
   std::set<std::string> refused_;
+  // The sizes of the game's pictures as the game started: a screen made while
+  // no descriptor is free still lays out from them, its pixels asked for again.
+  std::map<std::string, Size> sizesAtStart_;
   std::optional<std::chrono::milliseconds> longestFrameWait_;
   std::chrono::steady_clock::time_point frameWaitEnds_;
   DecodeWorkers workers_;

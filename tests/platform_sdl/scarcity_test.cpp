@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -17,7 +19,11 @@
 #include <functional>
 #include <future>
 #include <optional>
+#include <ostream>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "desktop_game.h"
 #include "opened_backend.h"
@@ -367,6 +373,89 @@ TEST(ScarceGame, WithNoThreadsOrNoMemoryToSpareTheChildPlaysIntoTheColourWorldAn
   test::NoBigAllocations noMemory(256 * 1024);
   g.playIntoStage11AndHome();
 }
+
+// A screen entered while no picture can be opened, as with no descriptor free:
+// once they can be again, it is drawn as the same screen entered with every
+// picture at hand, and the child can leave it.
+struct Entering {
+  const char* name;
+  std::vector<std::pair<const char*, const char*>> before;  // clicks that lead to the screen
+  std::pair<const char*, const char*> enter, leave;
+  const char* screen;
+  const char* next;
+};
+void PrintTo(const Entering& e, std::ostream* os) { *os << e.name; }
+
+std::vector<Entering> enterings() {
+  return {
+      {"MainMenu", {{"Menu", "COLOR"}}, {"Stage1Menu", "Back"}, {"Menu", "COLOR"}, "Menu", "Stage1Menu"},
+      {"WorldMenu", {}, {"Menu", "COLOR"}, {"Stage1Menu", "1"}, "Stage1Menu", "Stage11"},
+      {"Stage", {{"Menu", "COLOR"}}, {"Stage1Menu", "1"}, {"Stage11", "PAUSE"}, "Stage11", "PauseScreen"},
+  };
+}
+
+// Where everything the current screen shows stands, and which it draws from what picture.
+std::vector<std::string> layoutOf(test::DesktopGame& g) {
+  std::vector<std::string> out;
+  Scene* s = g.p().scenes.find(g.p().scenes.currentName());
+  if (!s) return out;
+  g.visit(s->view(), [&](const DisplayObject& o) {
+    Rect r = g.p().display.bounds(o.id);
+    char at[96];
+    std::snprintf(at, sizeof at, " %.1f,%.1f %.1fx%.1f%s", r.left, r.top, r.width, r.height, o.button ? " button" : "");
+    out.push_back((o.kind == Kind::Image ? o.image : o.name) + at);
+  });
+  return out;
+}
+
+class ScarceScreens : public ::testing::TestWithParam<Entering> {
+ protected:
+  // The screen as it shows a second after it was entered, pictures refused or not.
+  Pixels enter(test::DesktopGame& g, bool refused) {
+    const Entering& e = GetParam();
+    g.frames(10);
+    for (const auto& [scene, id] : e.before) {
+      g.click(scene, id);
+      g.frames(20);
+    }
+    if (refused) test::failOpens(".png", EMFILE, 1 << 30);
+    g.click(e.enter.first, e.enter.second);
+    g.frames(10);
+    test::failOpens("", 0, 0);
+    g.frames(20);
+    return g.b().capture();
+  }
+  void TearDown() override { test::failOpens("", 0, 0); }
+};
+
+TEST_P(ScarceScreens, AScreenEnteredWithNoPictureToBeOpenedIsDrawnWholeOnceTheyCanBeAndCanBeLeft) {
+  const Entering& e = GetParam();
+  test::DesktopGame whole("scarce-screens-whole"), refused("scarce-screens-refused");
+  ASSERT_NE(whole.opened.backend, nullptr) << SDL_GetError();
+  ASSERT_NE(refused.opened.backend, nullptr) << SDL_GetError();
+  const Pixels expected = enter(whole, false), shown = enter(refused, true);
+  ASSERT_EQ(refused.p().scenes.currentName(), e.screen);
+  EXPECT_TRUE(saysOf(refused.p().console, "Cannot load image", "Too many open files")) << "no picture was refused";
+  EXPECT_EQ(layoutOf(refused), layoutOf(whole)) << "laid out otherwise than had its pictures come at once";
+  // A picture that came later may have been scaled otherwise, not drawn elsewhere or left out.
+  ASSERT_EQ(shown.argb.size(), expected.argb.size());
+  int far = 0;
+  Point firstFar;
+  for (int y = 0; y < shown.height; ++y)
+    for (int x = 0; x < shown.width; ++x) {
+      Pixels::Rgba a = shown.at(x, y), b = expected.at(x, y);
+      if (std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) > 96 && far++ == 0)
+        firstFar = {float(x), float(y)};
+    }
+  EXPECT_EQ(far, 0) << "drawn otherwise, first at " << firstFar.x << "," << firstFar.y;
+  refused.click(e.leave.first, e.leave.second);
+  refused.frames(20);
+  EXPECT_TRUE(refused.p().scenes.currentName() == e.next || refused.p().scenes.overlayName() == e.next)
+      << "the child cannot leave " << e.screen;
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ScarceScreens, ::testing::ValuesIn(enterings()),
+                         [](const ::testing::TestParamInfo<Entering>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace pf::sdl
