@@ -46,9 +46,10 @@ struct OpenFailures {
   std::condition_variable released, heldChanged;
 };
 
+// Every path ends with the empty suffix.
 bool endsWith(const char* path, const std::string& suffix) {
   std::size_t n = path ? std::strlen(path) : 0;
-  return !suffix.empty() && n >= suffix.size() && suffix.compare(0, std::string::npos, path + n - suffix.size()) == 0;
+  return path && n >= suffix.size() && suffix.compare(0, std::string::npos, path + n - suffix.size()) == 0;
 }
 OpenFailures& openFailures() {
   static OpenFailures f;

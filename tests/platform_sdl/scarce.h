@@ -38,7 +38,7 @@ class NoBigAllocationsOnWorkers {
   NoBigAllocationsOnWorkers& operator=(const NoBigAllocationsOnWorkers&) = delete;
 };
 
-// The next `count` opens of a path ending in `suffix` fail with `error`.
+// The next `count` opens of a path ending in `suffix` (any path, if empty) fail with `error`.
 void failOpens(const std::string& suffix, int error, int count);
 
 // Opens of a path ending in `suffix`, after the first `passing`, wait until this

@@ -4,7 +4,6 @@
 // finds no descriptor; the game goes on. A read refused once for want of
 // descriptors is asked again at once.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -174,22 +173,16 @@ TEST_F(ScarcePictures, AnAllocationRefusedInsideTheDecodeLeavesThePictureOutAndT
   }
 }
 
-// Every descriptor the process may have is taken: as under `ulimit -n`.
+// Every file the game opens fails as when every descriptor the process may
+// have is taken, as under `ulimit -n`. Taken for real, they would be missing to
+// the sanitizers too: UBSan needs one to look at an object it has not seen
+// before, and with none free calls a sound object bad.
 class NoDescriptors {
  public:
-  NoDescriptors() {
-    getrlimit(RLIMIT_NOFILE, &saved_);
-    // A new descriptor takes the lowest number free: none below it is.
-    int lowestFree = ::dup(0);
-    ::close(lowestFree);
-    rlimit none = saved_;
-    none.rlim_cur = rlim_t(lowestFree);
-    setrlimit(RLIMIT_NOFILE, &none);
-  }
-  ~NoDescriptors() { setrlimit(RLIMIT_NOFILE, &saved_); }
-
- private:
-  rlimit saved_{};
+  NoDescriptors() { test::failOpens("", EMFILE, 1 << 30); }
+  ~NoDescriptors() { test::failOpens("", 0, 0); }
+  NoDescriptors(const NoDescriptors&) = delete;
+  NoDescriptors& operator=(const NoDescriptors&) = delete;
 };
 
 // Refused for want of descriptors (its size unknown yet, or known from a screen
