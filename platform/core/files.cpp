@@ -86,6 +86,16 @@ bool readInto(int fd, std::string& out, std::size_t count) {
   return true;
 }
 
+// Stepped with the error as a value: the iterators' own increment throws.
+template <typename Iterator>
+std::vector<fs::directory_entry> listed(const std::string& folder, std::string* reason) {
+  std::vector<fs::directory_entry> entries;
+  std::error_code ec;
+  for (Iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) entries.push_back(*it);
+  if (ec && reason) *reason = ec.message();
+  return entries;
+}
+
 }  // namespace
 
 Files::Files(std::string resourceDir, std::string documentsDir)
@@ -196,13 +206,15 @@ bool Files::remove(const std::string& path) const {
 
 std::string Files::temporaryPathFor(const std::string& path) { return path + ".tmp-" + std::to_string(::getpid()); }
 
+std::vector<fs::directory_entry> Files::entriesOf(const std::string& folder, bool recursive, std::string* reason) {
+  return recursive ? listed<fs::recursive_directory_iterator>(folder, reason)
+                   : listed<fs::directory_iterator>(folder, reason);
+}
+
 std::vector<std::string> Files::removeLeftoverTemporaries(const std::string& path, std::string* reason) const {
   std::vector<std::string> removed;
   const std::string prefix = fs::path(path).filename().string() + ".tmp-";
-  std::error_code ec;
-  // Stepped with the error as a value: a listing can fail partway, and that must not end the game.
-  for (fs::directory_iterator it(fs::path(path).parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
-    const fs::directory_entry& entry = *it;
+  for (const fs::directory_entry& entry : entriesOf(fs::path(path).parent_path().string(), false, reason)) {
     const std::string name = entry.path().filename().string();
     if (name.rfind(prefix, 0) != 0) continue;
     const std::string digits = name.substr(prefix.size());
@@ -212,7 +224,6 @@ std::vector<std::string> Files::removeLeftoverTemporaries(const std::string& pat
     if (pid <= 0 || pid == ::getpid() || processRuns(pid) || !entry.is_regular_file(typeError)) continue;
     if (remove(entry.path().string())) removed.push_back(entry.path().string());
   }
-  if (ec && reason) *reason = ec.message();
   return removed;
 }
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -96,6 +97,11 @@ class Files {
   // A name beside `path` that no other process uses, for a file written whole
   // and then renamed over `path`.
   static std::string temporaryPathFor(const std::string& path);
+  // What `folder` holds (with `recursive`, its subfolders too), listed with the
+  // error as a value: a listing that fails partway gives what it found so far,
+  // with the system's reason in `reason`.
+  static std::vector<std::filesystem::directory_entry> entriesOf(const std::string& folder, bool recursive = false,
+                                                                 std::string* reason = nullptr);
   // Removes the temporary files beside `path` left by processes that no longer
   // run; the paths removed. Where the folder cannot be listed to its end, the
   // system's reason in `reason`, and the rest is left.

@@ -13,6 +13,7 @@
 #include <SDL_image.h>
 
 #include "data_folder.h"
+#include "platform/core/files.h"
 
 namespace pf::sdl {
 
@@ -44,10 +45,8 @@ void shutDownSdl() {
 // Whether this machine draws with a real GPU: a render node the kernel gives a
 // graphics driver. Without one (a virtual display, a server) GL runs on the CPU.
 bool hasGpu() {
-  std::error_code ec;
-  // Stepped with the error as a value: a listing that fails partway must not end the game.
-  for (std::filesystem::directory_iterator it("/dev/dri", ec), end; !ec && it != end; it.increment(ec))
-    if (it->path().filename().string().rfind("renderD", 0) == 0) return true;
+  for (const auto& e : Files::entriesOf("/dev/dri"))
+    if (e.path().filename().string().rfind("renderD", 0) == 0) return true;
   return false;
 }
 

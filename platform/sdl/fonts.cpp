@@ -7,6 +7,8 @@
 #include <fstream>
 #include <vector>
 
+#include "platform/core/files.h"
+
 namespace pf::sdl {
 
 namespace fs = std::filesystem;
@@ -44,12 +46,10 @@ void FontBook::readAliases() {
 }
 
 std::optional<std::string> FontBook::firstFontFile() const {
-  std::error_code ec;
   std::vector<std::string> files;
-  // Stepped with the error as a value: a listing that fails partway ends the list, not the game.
-  for (fs::directory_iterator it(fs::path(dir_) / "fonts", ec), end; !ec && it != end; it.increment(ec)) {
+  for (const auto& entry : Files::entriesOf((fs::path(dir_) / "fonts").string())) {
     std::error_code typeError;
-    if (it->is_regular_file(typeError) && isFontFile(it->path())) files.push_back(it->path().filename().string());
+    if (entry.is_regular_file(typeError) && isFontFile(entry.path())) files.push_back(entry.path().filename().string());
   }
   if (files.empty()) return std::nullopt;
   std::sort(files.begin(), files.end());

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <iterator>
 
+#include "platform/core/files.h"
+
 namespace pf::sdl {
 
 ImageCache::ImageCache(SDL_Renderer* renderer, std::string resourceDir,
@@ -23,14 +25,13 @@ ImageCache::ImageCache(SDL_Renderer* renderer, std::string resourceDir,
 void ImageCache::readSizesAtStart() {
   namespace fs = std::filesystem;
   const fs::path root(dir_);
-  std::error_code ec;
-  // Stepped with the error as a value: a listing that fails partway leaves the rest to be read when shown.
-  for (fs::recursive_directory_iterator it(root / "images", ec), end; !ec && it != end; it.increment(ec)) {
+  // A listing that fails partway leaves the rest to be read when shown.
+  for (const fs::directory_entry& entry : Files::entriesOf((root / "images").string(), true)) {
     std::error_code typeError;
-    if (!it->is_regular_file(typeError) || it->path().extension() != ".png") continue;
-    PictureHeader header = pictureHeader(it->path().string());
+    if (!entry.is_regular_file(typeError) || entry.path().extension() != ".png") continue;
+    PictureHeader header = pictureHeader(entry.path().string());
     if (header.size && !absurdPictureSize(*header.size))
-      sizesAtStart_[it->path().lexically_relative(root).generic_string()] = *header.size;
+      sizesAtStart_[entry.path().lexically_relative(root).generic_string()] = *header.size;
   }
 }
 
