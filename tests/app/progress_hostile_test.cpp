@@ -30,15 +30,6 @@ class ProgressHostileTest : public StoreStarts {
   std::string value(const std::string& column) {
     return querySql(working(), "SELECT " + column + " FROM LevelCompleted WHERE rowid=1");
   }
-  std::vector<std::string> keptAside() const {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(documents.str())) {
-      std::string name = e.path().filename().string();
-      if (name.rfind("PobbletonDb.", 0) == 0 && name.rfind("PobbletonDb.sqlite", 0) != 0)
-        names.push_back(name);
-    }
-    return names;
-  }
 };
 
 // As with "ulimit -n" reached while the picture decoders hold their files.
@@ -143,8 +134,7 @@ TEST_F(ProgressHostileTest, OnlyRegularFilesAreOpenedAndNeverWithoutBound) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (const auto& e : fs::directory_iterator(documents.str()))
-      if (e.path().filename() != "data") fs::remove_all(e.path());
+    emptyDocuments();
     withProgress();
     c.make(marker(), working());
     auto db = start();
@@ -163,8 +153,7 @@ TEST_F(ProgressHostileTest, OnlyRegularFilesAreOpenedAndNeverWithoutBound) {
 TEST_F(ProgressHostileTest, AWorkingCopyLinkedToAFileNotThereIsLeftAsItIsAndGetsTheCompletionsOnceThere) {
   for (bool marked : {true, false}) {
     SCOPED_TRACE(marked ? "a later start" : "no marker");
-    for (const auto& e : fs::directory_iterator(documents.str()))
-      if (e.path().filename() != "data") fs::remove_all(e.path());
+    emptyDocuments();
     if (marked) writeBytes(marker(), "1.1");
     const std::string storage = documents.file("storage/PobbletonDb.sqlite");
     fs::create_symlink(storage, working());

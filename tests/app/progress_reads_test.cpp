@@ -15,16 +15,7 @@ using namespace testing_support;
 namespace fs = std::filesystem;
 using Failure = FailingReads::Failure;
 
-class ProgressReadsTest : public StoreStarts, public ::testing::WithParamInterface<Failure> {
- protected:
-  bool anythingAside() const {
-    for (const auto& e : fs::directory_iterator(documents.str())) {
-      std::string name = e.path().filename().string();
-      if (name.rfind("PobbletonDb.", 0) == 0 && name.rfind("PobbletonDb.sqlite", 0) != 0) return true;
-    }
-    return false;
-  }
-};
+class ProgressReadsTest : public StoreStarts, public ::testing::WithParamInterface<Failure> {};
 
 ino_t inodeOf(const std::string& path) {
   struct stat info {};
@@ -46,7 +37,7 @@ TEST_P(ProgressReadsTest, OneFailedReadAtAnyStepOfTheStartLeavesTheGoodFileWhere
     EXPECT_TRUE(db->isCompleted("3")) << "the progress does not show at the first reading, read again";
     EXPECT_TRUE(reads.fired());
     EXPECT_TRUE(readBytes(working()) == good) << "the good file was touched";
-    EXPECT_FALSE(anythingAside()) << "the good file was taken for damaged";
+    EXPECT_TRUE(keptAside().empty()) << "the good file was taken for damaged";
     EXPECT_FALSE(anyLineStartsWith("PROGRESS DATABASE: the template")) << lines().back();
     db->markCompleted("4");
     EXPECT_EQ(querySql(working(), "SELECT Level13 || Level14 FROM LevelCompleted"), "11");
@@ -75,7 +66,7 @@ TEST_P(ProgressReadsTest, AFaultThatLastsLeavesTheGoodFileWhereItIsAndItsProgres
     EXPECT_FALSE(anyLineStartsWith("PROGRESS DATABASE: the template")) << lines().back();
     EXPECT_TRUE(readBytes(working()) == good) << "the good file was touched";
     EXPECT_EQ(inodeOf(working()), inode) << "the good file was replaced";
-    EXPECT_FALSE(anythingAside()) << "the good file was taken for damaged";
+    EXPECT_TRUE(keptAside().empty()) << "the good file was taken for damaged";
     db->markCompleted("4");
     EXPECT_TRUE(db->isCompleted("4")) << "the next stage opens all the same";
     reads.arm(-1, GetParam());
@@ -146,8 +137,7 @@ TEST_F(ProgressVerdictTest, APageThatCannotBeReadNowProvesNothing) {
   FailingReads reads;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (const auto& e : fs::directory_iterator(documents.str()))
-      if (e.path().filename() != "data") fs::remove_all(e.path());
+    emptyDocuments();
     start();
     runSql(working(), std::string("CREATE TABLE Notes (n); INSERT INTO Notes VALUES (") + c.note + ");");
     const std::size_t page = std::stoul(querySql(working(), "PRAGMA page_size"));
@@ -176,8 +166,7 @@ TEST_F(ProgressVerdictTest, TheTemplateIsNotBlamedForGarbledReadsOfItsCopy) {
   FailingReads reads;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (const auto& e : fs::directory_iterator(documents.str()))
-      if (e.path().filename() != "data") fs::remove_all(e.path());
+    emptyDocuments();
     start();
     if (c.damagedBefore) writeBytes(working(), std::string(3000, 'x'));
     reads.failEveryReadPast(0, Failure::Garbled);

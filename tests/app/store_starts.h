@@ -3,6 +3,7 @@
 // template and documents directory, with what each start printed.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,22 @@ class StoreStarts : public ::testing::Test {
     for (const auto& l : lines())
       if (l.rfind(prefix, 0) == 0) return true;
     return false;
+  }
+
+  // The copies kept aside ("PobbletonDb.<why>-N.sqlite"), in the folder's order.
+  std::vector<std::string> keptAside() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(documents.str())) {
+      std::string name = e.path().filename().string();
+      if (name.rfind("PobbletonDb.", 0) == 0 && name.rfind("PobbletonDb.sqlite", 0) != 0) names.push_back(name);
+    }
+    return names;
+  }
+  // Everything earlier starts left gone, the next start a first start. The
+  // template's folder stays: a test's two folders are one.
+  void emptyDocuments() {
+    for (const auto& e : std::filesystem::directory_iterator(documents.str()))
+      if (e.path().filename() != "data") std::filesystem::remove_all(e.path());
   }
 
   TempDir resources, documents;
