@@ -4,7 +4,6 @@
 // pictures draw, the good sounds play, the game moves from screen to screen.
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <filesystem>
 #include <fstream>
@@ -21,6 +20,7 @@ namespace pf::sdl {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::damaged::peakResidentKb;
 
 std::string bytesOf(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -89,12 +89,6 @@ std::string pngInflatingPastItsRows() {
   return png::file(1024, 1024, rgba, png::rowsThenEndlessZeros(raw, raw.size()));
 }
 
-long peakMemoryKb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
-
 bool anyLine(const Console& console, const std::function<bool(const std::string&)>& says) {
   for (const auto& line : console.lines())
     if (says(line)) return true;
@@ -153,7 +147,7 @@ class BadFilesTest : public ::testing::Test {
 TEST_F(BadFilesTest, BrokenPicturesSayWhatIsWrongAndTheRestDraws) {
   ObjectId good = p().display.newImage(p().display.root(), "images/red.png");
   p().display.find(good)->setPosition(100, 100);
-  long before = peakMemoryKb();
+  long before = peakResidentKb();
   for (const BadFile& bad : kBadPictures) {
     SCOPED_TRACE(bad.what);
     writeBytes(root() / bad.path, bad.bytes());
@@ -165,7 +159,7 @@ TEST_F(BadFilesTest, BrokenPicturesSayWhatIsWrongAndTheRestDraws) {
     p().display.remove(picture);
   }
   // 20000 by 20000 pixels would take 1.6 GB: no picture the game draws comes near that.
-  EXPECT_LT(peakMemoryKb() - before, 400 * 1024) << "a picture of absurd size was decoded";
+  EXPECT_LT(peakResidentKb() - before, 400 * 1024) << "a picture of absurd size was decoded";
 }
 
 TEST_F(BadFilesTest, PixelDataInflatingFarPastItsRowsDrawsItsRows) {
@@ -198,7 +192,7 @@ TEST_F(BadFilesTest, BrokenSoundsSayWhatIsWrongAndTheRestPlays) {
 
 // Neither is read: the worker says why of each and goes on to the next sound.
 TEST_F(BadFilesTest, SoundsThatCannotBeTheGamesAreRefusedUnreadAndSayWhy) {
-  const long before = peakMemoryKb();
+  const long before = peakResidentKb();
   for (const auto& bad : testing_support::damaged::unreadableSounds()) {
     SCOPED_TRACE(bad.name);
     const std::string path = std::string("sound/") + bad.name + ".wav";
@@ -213,7 +207,7 @@ TEST_F(BadFilesTest, SoundsThatCannotBeTheGamesAreRefusedUnreadAndSayWhy) {
     EXPECT_TRUE(said());
     EXPECT_TRUE(ended) << "what waits on the sound waits for ever";
   }
-  EXPECT_LT(peakMemoryKb() - before, 200 * 1024) << "a sound file of 2 GB was read";
+  EXPECT_LT(peakResidentKb() - before, 200 * 1024) << "a sound file of 2 GB was read";
 }
 
 TEST_F(BadFilesTest, AFontThatCannotBeOpenedSaysSoAndTextKeepsItsPlace) {
@@ -301,13 +295,13 @@ TEST_P(DamagedPictureInTheGame, TheMenuComesUpAndTheGamePlaysOn) {
     fs::remove(resources / path);
     writeBytes(resources / path, GetParam().bytes());
   }
-  long before = peakMemoryKb();
+  long before = peakResidentKb();
   test::DesktopGame g("damaged-in-place-window", resources.string());
   ASSERT_NE(g.opened.backend, nullptr) << SDL_GetError();
   g.frames(30);
   EXPECT_EQ(g.p().scenes.currentName(), "Menu");
   g.playIntoStage11AndHome();
-  EXPECT_LT(peakMemoryKb() - before, 400 * 1024);
+  EXPECT_LT(peakResidentKb() - before, 400 * 1024);
   if (GetParam().what != std::string("InflatingPastItsRows")) {  // that one draws its rows
     for (const char* path : {"images/Common/Home_Bg_Iphone.png", "images/buttons/button2.png"})
       EXPECT_TRUE(explains(g.p().console, path)) << path;
